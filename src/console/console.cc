@@ -1,0 +1,231 @@
+#include "console/console.h"
+
+#include <cstdint>
+
+#include "console/answer_parser.h"
+#include "console/line_editor.h"
+
+namespace vornek {
+
+namespace {
+
+constexpr std::string_view kModuleName = "VORNEK! ";
+constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
+constexpr std::string_view kEndOfInput = "Input past end of file";
+constexpr int kEscapeWaitMs = 100;
+
+ChannelStyle screenStyle(const Screen& screen) {
+  ChannelStyle style;
+  style.lineEnd = screen.isTerminal() ? "\r\n" : "\n";
+  if (screen.understandsAnsi()) style.clearSequence = "\x1b[H\x1b[2J";
+  return style;
+}
+
+std::string_view faultMessage(PrinterFault fault) {
+  switch (fault) {
+    case PrinterFault::kNone:
+      break;
+    case PrinterFault::kUnavailable:
+      return "Device unavailable";
+    case PrinterFault::kTimeout:
+      return "Device timeout";
+    case PrinterFault::kOutOfPaper:
+      return "Out of paper";
+    case PrinterFault::kFault:
+      return "Device fault";
+    case PrinterFault::kIoError:
+      return "Device I/O error";
+  }
+  return "Device I/O error";
+}
+
+// Ends editing however the answer ends, so the terminal is always restored.
+class EditingScope {
+ public:
+  explicit EditingScope(Keyboard& keyboard) : keyboard_(keyboard) {
+    keyboard_.beginEditing();
+  }
+  ~EditingScope() { keyboard_.endEditing(); }
+  EditingScope(const EditingScope&) = delete;
+  EditingScope& operator=(const EditingScope&) = delete;
+
+ private:
+  Keyboard& keyboard_;
+};
+
+}  // namespace
+
+std::string acceptedCharacters(std::string_view line) {
+  std::string kept;
+  for (char c : line) {
+    if (c >= 0x20 && c < 0x7f && kept.size() < kMaxAnswerLength) kept += c;
+  }
+  return kept;
+}
+
+std::string failureAddress(std::string_view message) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (char c : message) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string address;
+  for (int shift = 28; shift >= 0; shift -= 4) {
+    address += kHex[(hash >> shift) & 0xf];
+    if (shift == 16) address += ':';
+  }
+  return address;
+}
+
+Console::Console(Platform& platform)
+    : platform_(platform),
+      printerFeed_(*this),
+      screen_(platform.screen, screenStyle(platform.screen)),
+      printer_(printerFeed_, ChannelStyle{"\r\n", ""}) {}
+
+void Console::PrinterFeed::put(std::string_view bytes) { pending += bytes; }
+
+void Console::PrinterFeed::lineEnded() { send(); }
+
+void Console::PrinterFeed::send() {
+  if (pending.empty()) return;
+  const std::string line = std::move(pending);
+  pending.clear();
+  const PrinterFault fault = console.platform_.printer.send(line);
+  if (fault != PrinterFault::kNone) console.abortRun(faultMessage(fault));
+}
+
+float Console::readNumber() {
+  for (;;) {
+    const NumberAnswer answer = parseNumberAnswer(readAnswer());
+    if (answer.verdict == AnswerVerdict::kAccepted) return answer.value;
+    screen_.endLine();
+    if (answer.verdict == AnswerVerdict::kOverflow) {
+      screen_.writeText("Overflow");
+      screen_.endLine();
+    }
+    screen_.writeText("Redo from start");
+    screen_.endLine();
+  }
+}
+
+std::string Console::readText() {
+  for (;;) {
+    TextAnswer answer = parseTextAnswer(readAnswer());
+    if (answer.verdict == AnswerVerdict::kAccepted) return answer.text;
+    screen_.endLine();
+    screen_.writeText("Redo from start");
+    screen_.endLine();
+  }
+}
+
+std::string Console::readAnswer() {
+  screen_.writeText("? ");
+  Keyboard& keyboard = platform_.keyboard;
+  if (keyboard.mode() == KeyboardMode::kEditor) return editAnswer();
+  platform_.screen.flush();
+  const KeyboardLine line = keyboard.readLine();
+  if (line.kind == KeyboardLine::Kind::kEnd) abortRun(kEndOfInput);
+  const std::string text = acceptedCharacters(line.text);
+  // Where nobody saw the answer typed, it is written, so that a transcript
+  // reads like the screen; otherwise the terminal echoed it.
+  const bool echo = keyboard.mode() == KeyboardMode::kLines ||
+                    !platform_.screen.isTerminal();
+  if (echo) screen_.writeTyped(text);
+  if (line.kind == KeyboardLine::Kind::kBreak) breakRun();
+  if (echo) {
+    screen_.endLine();
+  } else {
+    screen_.setColumn(0);  // the terminal echoed the Enter too
+  }
+  return text;
+}
+
+std::string Console::editAnswer() {
+  if (screen_.column() == kLineWidth) screen_.endLine();
+  LineEditor editor(screen_.column());
+  LineEditor::Outcome outcome = LineEditor::Outcome::kEditing;
+  {
+    EditingScope scope(platform_.keyboard);
+    std::string echo;
+    while (outcome == LineEditor::Outcome::kEditing) {
+      platform_.screen.flush();
+      const Key key = platform_.keyboard.readKey(
+          editor.inEscapeSequence() ? kEscapeWaitMs : -1);
+      if (key.kind == Key::Kind::kEnd) {
+        outcome = LineEditor::Outcome::kEnd;
+      } else if (key.kind == Key::Kind::kNone) {
+        editor.keyTimedOut();
+      } else {
+        echo.clear();
+        outcome = editor.feed(key.byte, echo);
+        screen_.writeControl(echo);
+      }
+    }
+  }
+  std::string moveToEnd;
+  editor.moveToEnd(moveToEnd);
+  screen_.writeControl(moveToEnd);
+  screen_.setColumn(editor.endColumn());
+  switch (outcome) {
+    case LineEditor::Outcome::kBreak:
+      breakRun();
+    case LineEditor::Outcome::kEnd:
+      abortRun(kEndOfInput);
+    case LineEditor::Outcome::kEnter:
+    case LineEditor::Outcome::kEditing:
+      break;
+  }
+  if (!editor.endsAtRowStart()) screen_.writeControl(screen_.style().lineEnd);
+  screen_.setColumn(0);
+  return editor.text();
+}
+
+void Console::seedRandomFromClock() {
+  platform_.random.seed(platform_.clock.now());
+}
+
+float Console::nextRandom() { return platform_.random.next(); }
+
+bool Console::isRedirected() const {
+  return platform_.keyboard.mode() == KeyboardMode::kLines ||
+         !platform_.screen.isTerminal();
+}
+
+void Console::abortRun(std::string_view message) {
+  screen_.endLine();
+  screen_.writeText(message);
+  screen_.writeText(" in ");
+  screen_.writeText("module ");
+  screen_.writeText(kModuleName);
+  screen_.writeText(" at address ");
+  screen_.writeText(failureAddress(message));
+  screen_.endLine();
+  endWithKeyPrompt(kExitError);
+}
+
+void Console::breakRun() {
+  screen_.writeTyped("*Break*");
+  screen_.endLine();
+  endWithKeyPrompt(kExitBreak);
+}
+
+void Console::endWithKeyPrompt(int exitStatus) {
+  if (!isRedirected()) {
+    screen_.endLine();
+    screen_.writeText(kKeyPrompt);
+    platform_.screen.flush();
+    platform_.keyboard.discardTypeAhead();
+    platform_.keyboard.waitForKey();
+    screen_.endLine();
+  }
+  platform_.screen.flush();
+  throw RunEnded{exitStatus};
+}
+
+void Console::finishRun() {
+  printerFeed_.send();
+  platform_.screen.flush();
+}
+
+}  // namespace vornek

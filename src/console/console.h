@@ -1,0 +1,89 @@
+#ifndef VORNEK_CONSOLE_CONSOLE_H_
+#define VORNEK_CONSOLE_CONSOLE_H_
+
+#include <string>
+#include <string_view>
+
+#include "console/devices.h"
+#include "console/output_channel.h"
+
+namespace vornek {
+
+/// Exit status of a run that ended normally.
+inline constexpr int kExitNormal = 0;
+/// Exit status after an error report.
+inline constexpr int kExitError = 1;
+/// Exit status after Ctrl+C.
+inline constexpr int kExitBreak = 130;
+
+/// Thrown when a run is over and its last words are on the screen; carries
+/// the exit status to the program's entry point.
+struct RunEnded {
+  int exitStatus = kExitNormal;
+};
+
+/// What the rest of the program uses of the machine: the screen and printer
+/// channels, the answers, the random numbers and the error report.
+class Console {
+ public:
+  /// A console on `platform`; nothing is written yet.
+  explicit Console(Platform& platform);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  /// The screen channel.
+  OutputChannel& screen() { return screen_; }
+  /// The printer channel; the printer opens when its first character goes.
+  OutputChannel& printer() { return printer_; }
+
+  /// Writes "? " and reads one number, asking again until it is readable.
+  float readNumber();
+  /// Writes "? " and reads one text, asking again until it is readable.
+  std::string readText();
+
+  /// Seeds the random numbers from the time of day.
+  void seedRandomFromClock();
+  /// The next random fraction r, 0 <= r < 1.
+  float nextRandom();
+
+  /// Writes the error report for `message`, waits for a key when the
+  /// keyboard and the screen are a terminal, and ends the run (status 1).
+  [[noreturn]] void abortRun(std::string_view message);
+  /// Ends a run normally: everything written reaches the screen.
+  void finishRun();
+
+ private:
+  // The printer side of the printer channel: passes each line on to the
+  // port and ends the run when the port fails.
+  struct PrinterFeed : ByteSink {
+    explicit PrinterFeed(Console& owner) : console(owner) {}
+    void put(std::string_view bytes) override;
+    void lineEnded() override;
+    void send();
+    Console& console;
+    std::string pending;
+  };
+
+  std::string readAnswer();
+  std::string editAnswer();
+  [[noreturn]] void breakRun();
+  [[noreturn]] void endWithKeyPrompt(int exitStatus);
+  bool isRedirected() const;
+
+  Platform& platform_;
+  PrinterFeed printerFeed_;
+  OutputChannel screen_;
+  OutputChannel printer_;
+};
+
+/// The characters of a typed line that an answer keeps: printable ASCII,
+/// at most 255 of them; control bytes and other bytes are dropped.
+std::string acceptedCharacters(std::string_view line);
+
+/// The place shown after " at address " for a failure: four hexadecimal
+/// digits, a colon and four more, the same for the same message.
+std::string failureAddress(std::string_view message);
+
+}  // namespace vornek
+
+#endif  // VORNEK_CONSOLE_CONSOLE_H_

@@ -1,0 +1,114 @@
+#ifndef VORNEK_CONSOLE_DEVICES_H_
+#define VORNEK_CONSOLE_DEVICES_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/output_channel.h"
+
+namespace vornek {
+
+// The machine the program runs on, behind small interfaces so it can be
+// mocked out for tests. Each has one real implementation in this folder.
+
+/// The text screen.
+struct Screen : ByteSink {
+  /// Sends everything put so far to the screen in one write.
+  virtual void flush() = 0;
+  /// True when the screen is a terminal (not a file or a pipe).
+  virtual bool isTerminal() const = 0;
+  /// True when the screen is a terminal that understands ANSI sequences.
+  virtual bool understandsAnsi() const = 0;
+};
+
+/// How the keyboard delivers answers.
+enum class KeyboardMode {
+  kEditor,  ///< a terminal in raw mode; the program edits and echoes
+  kCooked,  ///< a terminal that edits and echoes the line itself
+  kLines,   ///< a pipe or a file, read line by line
+};
+
+/// One key byte, or why there is none.
+struct Key {
+  enum class Kind { kByte, kNone, kEnd } kind = Kind::kEnd;
+  unsigned char byte = 0;
+};
+
+/// One line read from the keyboard in a line mode.
+struct KeyboardLine {
+  enum class Kind { kLine, kEnd, kBreak } kind = Kind::kEnd;
+  std::string text;  ///< without its line end
+};
+
+/// The keyboard.
+struct Keyboard {
+  virtual ~Keyboard() = default;
+  /// How answers are read from this keyboard.
+  virtual KeyboardMode mode() const = 0;
+  /// Starts editing one answer (raw mode); ended by endEditing.
+  virtual void beginEditing() = 0;
+  /// Ends editing and gives the terminal its own settings back.
+  virtual void endEditing() = 0;
+  /// While editing: the next key byte; kNone when `waitMs` passed without
+  /// one (a negative wait waits for ever); kEnd when the keyboard is gone.
+  virtual Key readKey(int waitMs) = 0;
+  /// In a line mode: the next line, its end, or a Ctrl+C.
+  virtual KeyboardLine readLine() = 0;
+  /// Throws away keys typed ahead.
+  virtual void discardTypeAhead() = 0;
+  /// Waits for one key press.
+  virtual void waitForKey() = 0;
+};
+
+/// What went wrong on the printer.
+enum class PrinterFault {
+  kNone,
+  kUnavailable,
+  kTimeout,
+  kOutOfPaper,
+  kFault,
+  kIoError,
+};
+
+/// The first parallel printer.
+struct PrinterPort {
+  virtual ~PrinterPort() = default;
+  /// Sends bytes, opening the device the first time; kNone on success.
+  virtual PrinterFault send(std::string_view bytes) = 0;
+};
+
+/// The time of day at the clock's full resolution.
+struct TimeOfDay {
+  std::int64_t seconds = 0;      ///< since the epoch
+  std::int64_t nanoseconds = 0;  ///< within the second
+};
+
+/// The clock.
+struct Clock {
+  virtual ~Clock() = default;
+  /// The time now.
+  virtual TimeOfDay now() = 0;
+};
+
+/// A uniform sequence of fractions.
+struct RandomSource {
+  virtual ~RandomSource() = default;
+  /// Starts the sequence from a time of day.
+  virtual void seed(TimeOfDay time) = 0;
+  /// The next fraction r, 0 <= r < 1.
+  virtual float next() = 0;
+};
+
+/// Everything the program reaches of the machine.
+struct Platform {
+  Screen& screen;
+  Keyboard& keyboard;
+  PrinterPort& printer;
+  Clock& clock;
+  RandomSource& random;
+};
+
+}  // namespace vornek
+
+#endif  // VORNEK_CONSOLE_DEVICES_H_

@@ -1,0 +1,74 @@
+#ifndef VORNEK_CONSOLE_LINE_EDITOR_H_
+#define VORNEK_CONSOLE_LINE_EDITOR_H_
+
+#include <string>
+
+namespace vornek {
+
+/// The longest answer a user can type.
+inline constexpr std::size_t kMaxAnswerLength = 255;
+
+/// Edits one answer from raw key bytes and says what the screen must show.
+///
+/// The answer is laid out in 80-column rows from the column where it starts;
+/// the editor breaks the rows itself, so a wider terminal shows the same
+/// rows. The bytes it emits:
+///   printable characters  the answer itself
+///   CR LF                 to the next row after column 80
+///   BEL                   a character refused at the 255-character limit
+///   CR                    to column 1 of the current row
+///   ESC [ n A             n rows up
+///   ESC [ n B             n rows down
+///   ESC [ n C             n columns right
+///   ESC [ J               erase from the cursor to the end of the screen
+class LineEditor {
+ public:
+  /// What a key did to the answer.
+  enum class Outcome {
+    kEditing,  ///< the answer goes on
+    kEnter,    ///< Enter ended the answer
+    kBreak,    ///< Ctrl+C
+    kEnd,      ///< Ctrl+D on an empty answer: the end of input
+  };
+
+  /// An editor for an answer that starts in `startColumn` (0 to 79).
+  explicit LineEditor(int startColumn);
+
+  /// Takes one key byte and appends the bytes the screen must show.
+  Outcome feed(unsigned char byte, std::string& screen);
+  /// Tells the editor that no byte followed a lone Escape in time.
+  void keyTimedOut();
+  /// True while the editor is inside an escape sequence.
+  bool inEscapeSequence() const { return escape_ != Escape::kNone; }
+  /// The answer typed so far.
+  const std::string& text() const { return text_; }
+  /// Appends the bytes that put the cursor right after the last character.
+  void moveToEnd(std::string& screen);
+  /// True when the cursor already stands at the start of a fresh row after
+  /// the last character, so Enter needs no line end of its own.
+  bool endsAtRowStart() const;
+  /// Column (0 to 79) right after the last character, rows broken at 80.
+  int endColumn() const;
+
+ private:
+  enum class Escape { kNone, kEscape, kCsi, kSs3 };
+
+  Outcome feedPlain(unsigned char byte, std::string& screen);
+  void feedCsi(unsigned char byte, std::string& screen);
+  void insert(char c, std::string& screen);
+  void erase(std::size_t at, std::string& screen);
+  void moveCursor(std::size_t to, std::string& screen);
+  void refresh(int cursorOffset, std::string& screen);
+  void moveFromTo(int fromOffset, int toOffset, std::string& screen) const;
+  int offsetOf(std::size_t position) const;
+
+  int start_;
+  std::string text_;
+  std::size_t cursor_ = 0;
+  Escape escape_ = Escape::kNone;
+  std::string csiParameters_;
+};
+
+}  // namespace vornek
+
+#endif  // VORNEK_CONSOLE_LINE_EDITOR_H_

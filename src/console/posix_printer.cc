@@ -1,0 +1,82 @@
+#include "console/posix_printer.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <utility>
+
+namespace vornek {
+
+DevicePrinter::DevicePrinter(std::string path) : path_(std::move(path)) {}
+
+DevicePrinter::~DevicePrinter() {
+  if (fd_ >= 0) close(fd_);
+}
+
+PrinterFault DevicePrinter::open() {
+  // Non-blocking, so that neither a port that is not ready nor a FIFO that
+  // nobody reads can hang the run; waits below are bounded instead.
+  fd_ = ::open(path_.c_str(),
+               O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) return PrinterFault::kUnavailable;
+  struct stat info {};
+  if (fstat(fd_, &info) == 0 && S_ISCHR(info.st_mode)) {
+    // A parallel port reports a printer problem as an error at once rather
+    // than retrying for ever. Other character devices refuse this; fine.
+    ioctl(fd_, LPABORT, 1);
+  }
+  return PrinterFault::kNone;
+}
+
+PrinterFault DevicePrinter::faultOfFailedWrite(int error) const {
+  if (error == ENOSPC) return PrinterFault::kOutOfPaper;
+  if (error != EIO) return PrinterFault::kIoError;
+  int status = 0;
+  if (ioctl(fd_, LPGETSTATUS, &status) != 0) return PrinterFault::kIoError;
+  if (status & LP_POUTPA) return PrinterFault::kOutOfPaper;
+  if (!(status & LP_PSELECD)) return PrinterFault::kTimeout;  // off line
+  if (!(status & LP_PERRORP)) return PrinterFault::kFault;    // error line
+  return PrinterFault::kIoError;
+}
+
+PrinterFault DevicePrinter::send(std::string_view bytes) {
+  if (fd_ < 0) {
+    const PrinterFault opened = open();
+    if (opened != PrinterFault::kNone) return opened;
+  }
+  using SteadyClock = std::chrono::steady_clock;
+  auto deadline = SteadyClock::now() + std::chrono::seconds(kPrinterPatienceSeconds);
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      deadline = SteadyClock::now() + std::chrono::seconds(kPrinterPatienceSeconds);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      return faultOfFailedWrite(errno);
+    }
+    // Not taking characters now: wait, but not for ever.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - SteadyClock::now());
+    if (left.count() <= 0) return PrinterFault::kTimeout;
+    struct pollfd p {fd_, POLLOUT, 0};
+    const int waitMs = static_cast<int>(std::min<long long>(left.count(), 100));
+    if (poll(&p, 1, waitMs) < 0 && errno != EINTR) return PrinterFault::kIoError;
+    if (p.revents & (POLLERR | POLLHUP)) {
+      // Let the next write tell what went wrong (EPIPE, EIO, ...).
+      continue;
+    }
+  }
+  return PrinterFault::kNone;
+}
+
+}  // namespace vornek

@@ -1,0 +1,37 @@
+#ifndef VORNEK_CONSOLE_POSIX_PRINTER_H_
+#define VORNEK_CONSOLE_POSIX_PRINTER_H_
+
+#include <string>
+#include <string_view>
+
+#include "console/devices.h"
+
+namespace vornek {
+
+/// Seconds a printer may go without taking a character before the run
+/// gives up with "Device timeout".
+inline constexpr int kPrinterPatienceSeconds = 5;
+
+/// The printer on a device file: opened for appending when the first
+/// character is sent (never created), kept open until the run ends.
+class DevicePrinter : public PrinterPort {
+ public:
+  /// A printer on the device at `path`; nothing is opened yet.
+  explicit DevicePrinter(std::string path);
+  DevicePrinter(const DevicePrinter&) = delete;
+  DevicePrinter& operator=(const DevicePrinter&) = delete;
+  ~DevicePrinter() override;
+
+  PrinterFault send(std::string_view bytes) override;
+
+ private:
+  PrinterFault open();
+  PrinterFault faultOfFailedWrite(int error) const;
+
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace vornek
+
+#endif  // VORNEK_CONSOLE_POSIX_PRINTER_H_

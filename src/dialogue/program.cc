@@ -1,0 +1,111 @@
+#include "dialogue/program.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "dialogue/catalogue.h"
+#include "generation/abilities.h"
+#include "generation/exceptional_strength.h"
+#include "generation/hit_points.h"
+#include "sheet/character_sheet.h"
+
+namespace vornek {
+
+namespace {
+
+constexpr std::string_view kTitle =
+    "AD&D 2nd Edition random charater generation.";
+constexpr std::string_view kLevelQuestion = "What level is your character?";
+constexpr std::string_view kRaceQuestion = "What race is your character?";
+constexpr std::string_view kClassQuestion = "What class is your character?";
+constexpr std::string_view kPrintedCopyQuestion =
+    "Would you like the character information to be printed on your printer "
+    "as well  as on the screen?  (Y/N)";
+
+void writeLine(OutputChannel& screen, std::string_view text) {
+  screen.writeText(text);
+  screen.endLine();
+}
+
+}  // namespace
+
+int classMenuNumber(float race) {
+  // nearbyint rounds halves to even in the default rounding mode.
+  return static_cast<int>(std::nearbyint(race));
+}
+
+void askLevel(Console& console, Character& character) {
+  writeLine(console.screen(), kLevelQuestion);
+  character.level = console.readNumber();
+}
+
+void askRace(Console& console, Character& character) {
+  OutputChannel& screen = console.screen();
+  do {
+    screen.clearScreen();
+    screen.endLine();
+    writeRaceMenu(screen);
+    screen.endLine();
+    writeLine(screen, kRaceQuestion);
+    character.race = console.readNumber();
+  } while (character.race < 1.0f || character.race > 6.0f);
+}
+
+void askClass(Console& console, Character& character) {
+  OutputChannel& screen = console.screen();
+  do {
+    screen.clearScreen();
+    screen.endLine();
+    writeClassMenu(screen, classMenuNumber(character.race));
+    screen.endLine();
+    writeLine(screen, kClassQuestion);
+    character.characterClass = console.readNumber();
+  } while (character.characterClass < 1.0f ||
+           character.characterClass > 36.0f);
+}
+
+void askPrintedCopy(Console& console, Character& character) {
+  OutputChannel& screen = console.screen();
+  screen.clearScreen();
+  writeLine(screen, kPrintedCopyQuestion);
+  character.printAnswer = console.readText();
+  if (character.printAnswer == "Y" || character.printAnswer == "y") {
+    character.printAnswer = "Y";
+  }
+  if (character.printAnswer == "N" || character.printAnswer == "n") {
+    character.printAnswer = "N";
+  }
+}
+
+void runProgram(Console& console) {
+  Character character;
+  console.screen().clearScreen();
+  console.seedRandomFromClock();
+  writeLine(console.screen(), kTitle);
+  askLevel(console, character);
+  askRace(console, character);
+  askClass(console, character);
+  askPrintedCopy(console, character);
+
+  generateAbilities(console, character);
+  rollExceptionalStrength(console, character);
+  character.hitPointAdjustment = constitutionHitPointAdjustment(
+      character.constitution, character.characterClass);
+  rollHitPoints(console, character);
+
+  showCharacterSheet(console, character);
+  if (character.printAnswer == "Y") printCharacterCopy(console, character);
+  console.finishRun();
+}
+
+int playRun(Platform& platform) {
+  Console console(platform);
+  try {
+    runProgram(console);
+  } catch (const RunEnded& ended) {
+    return ended.exitStatus;
+  }
+  return kExitNormal;
+}
+
+}  // namespace vornek

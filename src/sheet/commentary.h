@@ -1,0 +1,53 @@
+#ifndef VORNEK_SHEET_COMMENTARY_H_
+#define VORNEK_SHEET_COMMENTARY_H_
+
+#include <span>
+#include <string_view>
+
+#include "console/output_channel.h"
+
+namespace vornek {
+
+/// A test on a value and the commentary text written when it passes.
+struct CommentaryRow {
+  /// The three forms a test takes.
+  enum class Test {
+    kEqual,        ///< equal to `first`
+    kEqualEither,  ///< equal to `first` or to `second`
+    kBetween,      ///< greater than `first` and less than `second`
+  };
+  Test test = Test::kEqual;
+  float first = 0.0f;
+  float second = 0.0f;
+  std::string_view text;
+
+  /// True when `value` passes the row's test; every comparison is exact.
+  bool passes(float value) const;
+};
+
+/// An ordered list of commentary rows.
+using CommentaryTable = std::span<const CommentaryRow>;
+
+/// Commentary for an exceptional strength, by percentile.
+extern const CommentaryTable exceptionalStrengthCommentary;
+/// Commentary for strength, by score.
+extern const CommentaryTable strengthCommentary;
+/// Commentary for dexterity, by score.
+extern const CommentaryTable dexterityCommentary;
+/// Commentary for constitution, by score.
+extern const CommentaryTable constitutionCommentary;
+/// Commentary for intelligence, by score.
+extern const CommentaryTable intelligenceCommentary;
+/// Commentary for wisdom, by score.
+extern const CommentaryTable wisdomCommentary;
+/// Commentary for charisma, by score.
+extern const CommentaryTable charismaCommentary;
+
+/// Writes, as a line of its own, the text of every row that `value`
+/// passes, in table order; nothing when none passes.
+void writeCommentary(OutputChannel& channel, CommentaryTable table,
+                     float value);
+
+}  // namespace vornek
+
+#endif  // VORNEK_SHEET_COMMENTARY_H_

@@ -1,0 +1,146 @@
+#ifndef VORNEK_TESTS_SUPPORT_FAKE_PLATFORM_H_
+#define VORNEK_TESTS_SUPPORT_FAKE_PLATFORM_H_
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/devices.h"
+#include "support/screen_model.h"
+
+namespace vornek::testing {
+
+/// A screen that records every byte, as a terminal or as a file.
+struct RecordingScreen : Screen {
+  explicit RecordingScreen(bool isTty = false) : terminal(isTty) {}
+  void put(std::string_view bytes) override { pending += bytes; }
+  void flush() override {
+    written += pending;
+    pending.clear();
+    ++flushes;
+  }
+  bool isTerminal() const override { return terminal; }
+  bool understandsAnsi() const override { return terminal; }
+
+  bool terminal;
+  std::string pending;  ///< put but not yet flushed
+  std::string written;  ///< flushed
+  int flushes = 0;
+};
+
+/// A keyboard that plays back scripted lines or key bytes.
+struct ScriptedKeyboard : Keyboard {
+  KeyboardMode mode() const override { return keyboardMode; }
+  void beginEditing() override { ++editing; }
+  void endEditing() override { --editing; }
+  Key readKey(int) override {
+    if (keys.empty()) return {Key::Kind::kEnd, 0};
+    const unsigned char byte = static_cast<unsigned char>(keys.front());
+    keys.erase(0, 1);
+    return {Key::Kind::kByte, byte};
+  }
+  KeyboardLine readLine() override {
+    if (lines.empty()) return {KeyboardLine::Kind::kEnd, ""};
+    KeyboardLine line = lines.front();
+    lines.pop_front();
+    return line;
+  }
+  void discardTypeAhead() override { ++discards; }
+  void waitForKey() override { ++keyWaits; }
+
+  KeyboardMode keyboardMode = KeyboardMode::kLines;
+  std::deque<KeyboardLine> lines;
+  std::string keys;
+  int editing = 0;
+  int discards = 0;
+  int keyWaits = 0;
+};
+
+/// A printer that records what it was sent and can fail on a given send.
+struct RecordingPrinter : PrinterPort {
+  PrinterFault send(std::string_view bytes) override {
+    ++sends;
+    if (sends == failOnSend) return fault;
+    received += bytes;
+    return PrinterFault::kNone;
+  }
+  std::string received;
+  int sends = 0;
+  int failOnSend = 0;
+  PrinterFault fault = PrinterFault::kNone;
+};
+
+/// A clock that always tells the same time.
+struct FixedClock : Clock {
+  TimeOfDay now() override { return {1000, 500}; }
+};
+
+/// Random fractions from a list; 0 once the list is used up.
+struct ScriptedRandom : RandomSource {
+  void seed(TimeOfDay) override { ++seeds; }
+  float next() override {
+    ++draws;
+    if (fractions.empty()) return 0.0f;
+    const float r = fractions.front();
+    fractions.pop_front();
+    return r;
+  }
+  std::deque<float> fractions;
+  int draws = 0;
+  int seeds = 0;
+};
+
+/// Every device faked, with a console on top.
+struct FakePlatform {
+  explicit FakePlatform(bool terminal = false) : screen(terminal) {}
+
+  /// Answers given as lines, as from a pipe.
+  void answer(std::initializer_list<std::string> answers) {
+    for (const std::string& a : answers) {
+      keyboard.lines.push_back({KeyboardLine::Kind::kLine, a});
+    }
+  }
+  /// The fraction that gives a die value from 2 to 6 (three per roll).
+  static float face(int value) {
+    return (static_cast<float>(value - 2) + 0.5f) / 5.0f;
+  }
+  /// Queues one ability roll of three die values.
+  void roll(int a, int b, int c) {
+    for (int v : {a, b, c}) random.fractions.push_back(face(v));
+  }
+  /// Everything the screen got, flushed or not.
+  std::string screenBytes() const { return screen.written + screen.pending; }
+  /// The rows of the screen as a user sees them.
+  std::vector<std::string> rows() const {
+    ScreenModel model(0, !screen.terminal);
+    model.feed(screenBytes());
+    return model.rows();
+  }
+  /// Plays a whole run; returns the exit status.
+  int play();
+
+  RecordingScreen screen;
+  ScriptedKeyboard keyboard;
+  RecordingPrinter printer;
+  FixedClock clock;
+  ScriptedRandom random;
+  Platform platform{screen, keyboard, printer, clock, random};
+};
+
+/// Runs `body` with a console on `fake`; gives the exit status when the
+/// run ended inside it, -1 when it returned.
+template <typename Body>
+int withConsole(FakePlatform& fake, Body body) {
+  Console console(fake.platform);
+  try {
+    body(console);
+  } catch (const RunEnded& ended) {
+    return ended.exitStatus;
+  }
+  return -1;
+}
+
+}  // namespace vornek::testing
+
+#endif  // VORNEK_TESTS_SUPPORT_FAKE_PLATFORM_H_

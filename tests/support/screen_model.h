@@ -1,0 +1,50 @@
+#ifndef VORNEK_TESTS_SUPPORT_SCREEN_MODEL_H_
+#define VORNEK_TESTS_SUPPORT_SCREEN_MODEL_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornek::testing {
+
+/// An 80-column screen that understands exactly the bytes the program
+/// emits: text, CR, LF, BEL, ESC[H, ESC[2J, ESC[nA/B/C and ESC[J. With a
+/// height it scrolls like a terminal; without, it keeps every row.
+class ScreenModel {
+ public:
+  /// A screen of `height` rows (0: unbounded). For a transcript in a file
+  /// a line feed also returns to column 1.
+  explicit ScreenModel(int height = 0, bool lineFeedReturns = false)
+      : height_(height), lineFeedReturns_(lineFeedReturns) {}
+
+  /// Interprets bytes as a terminal would.
+  void feed(std::string_view bytes);
+  /// The rows, trailing blanks removed, trailing empty rows dropped.
+  std::vector<std::string> rows() const;
+  /// Cursor row and column (0-based).
+  int cursorRow() const { return row_; }
+  int cursorColumn() const { return column_; }
+  /// Number of BEL bytes seen.
+  int bells() const { return bells_; }
+  /// Number of screen clears seen.
+  int clears() const { return clears_; }
+
+ private:
+  void put(char c);
+  void lineFeed();
+  std::string& rowText(int row);
+
+  int height_;
+  bool lineFeedReturns_;
+  std::vector<std::string> rows_;
+  int row_ = 0;
+  int column_ = 0;
+  bool pendingWrap_ = false;
+  int bells_ = 0;
+  int clears_ = 0;
+  std::string escape_;
+};
+
+}  // namespace vornek::testing
+
+#endif  // VORNEK_TESTS_SUPPORT_SCREEN_MODEL_H_

@@ -1,0 +1,192 @@
+#include "generation/hit_points.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "generation/exceptional_strength.h"
+#include "support/fake_platform.h"
+
+namespace vornek {
+namespace {
+
+using testing::FakePlatform;
+using testing::withConsole;
+
+constexpr float kLargestBelowOne = 1.0f - std::numeric_limits<float>::epsilon() / 2;
+
+TEST(ExceptionalStrength, ClassesAreOneToThreeAndBetweenSixteenAndTwentySix) {
+  for (float c : {1.0f, 2.0f, 3.0f, 17.0f, 21.0f, 25.0f, 17.5f, 16.1f, 25.9f}) {
+    EXPECT_TRUE(isExceptionalStrengthClass(c)) << c;
+  }
+  for (float c : {4.0f, 16.0f, 26.0f, 2.5f, 1.4f, 0.0f, 36.0f}) {
+    EXPECT_FALSE(isExceptionalStrengthClass(c)) << c;
+  }
+}
+
+TEST(ExceptionalStrength, PercentileIsDrawnOnlyForEighteenInSuchAClass) {
+  struct Case {
+    float strength;
+    float characterClass;
+    float fraction;
+    float percentile;
+    int draws;
+  };
+  const Case cases[] = {
+      {18, 1, 0.0f, 2, 1},
+      {18, 25, kLargestBelowOne, 100, 1},
+      {18, 17.5f, 0.56f, 57, 1},
+      {17, 1, 0.5f, 0, 0},
+      {18, 4, 0.5f, 0, 0},
+      {18, 26, 0.5f, 0, 0},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fake;
+    fake.random.fractions = {c.fraction};
+    Character character;
+    character.strength = c.strength;
+    character.characterClass = c.characterClass;
+    withConsole(fake, [&](Console& con) {
+      rollExceptionalStrength(con, character);
+    });
+    EXPECT_EQ(c.percentile, character.strengthPercentile) << c.characterClass;
+    EXPECT_EQ(c.draws, fake.random.draws) << c.characterClass;
+  }
+}
+
+TEST(ConstitutionAdjustment, ByScoreAndClass) {
+  struct Case {
+    float constitution;
+    float characterClass;
+    float adjustment;
+  };
+  const Case cases[] = {
+      {3, 1, 0},  {14, 1, 0},  {14, 4, 0},  {15, 1, 1}, {15, 4, 1},
+      {16, 1, 2}, {16, 4, 2},  {17, 1, 3},  {17, 4, 2}, {18, 20, 4},
+      {18, 4, 2}, {19, 1, 2},  {19, 4, 2},  {17, 17.5f, 3}, {18, 2.5f, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.adjustment,
+              constitutionHitPointAdjustment(c.constitution, c.characterClass))
+        << c.constitution << " class " << c.characterClass;
+  }
+}
+
+struct HitPointCase {
+  float characterClass;
+  float level;
+  float die;
+  float adjustment;
+  float hitPoints;
+  std::int32_t shown;
+};
+
+// The fraction that gives `die` for a group's scale.
+float fractionFor(float characterClass, float die) {
+  return (die - 2.0f + 0.5f) / hitPointGroup(characterClass)->dieScale;
+}
+
+TEST(HitPoints, WorkedValues) {
+  const HitPointCase cases[] = {
+      {1, 5, 7, 3, 50, 50},
+      {1, 12, 7, 3, 99, 99},
+      {4, 11, 3, 0, 31, 31},
+      {27, 11, 4, 1, 51.5f, 52},
+      {27, 13, 4, 1, 54.5f, 54},
+      {20, 10, 5, 2, 65.5f, 66},
+      {1, 9, 5, 1, 54, 54},
+      {1, 10, 5, 1, 57, 57},
+      {4, 10, 3, 1, 40, 40},
+      {4, 11, 3, 1, 41, 41},
+      {1, 12, 10, 4, 135, 135},
+      {32, 12, 4, 2, 62, 62},
+      {36, 12, 2, 0, 22, 22},
+      {1, 9.5f, 5, 0, 46.5f, 46},
+      {1, 0, 5, 0, 0, 0},
+      {1, -3, 5, 0, -15, -15},
+      {5, 9, 6, 0, 54, 54},
+      {5, 10, 6, 0, 56, 56},
+      {7, 10, 6, 0, 60, 60},
+      {7, 11, 6, 0, 62, 62},
+      {23, 11, 7, 0, 72, 72},
+      {17, 10, 7, 0, 65, 65},
+      {22, 10, 8, 0, 74, 74},
+      {18, 10, 9, 0, 83.5f, 84},
+      {26, 10, 6, 0, 55.5f, 56},
+      {9.5f, 2, 4, 0, 8, 8},
+      {2, 2.5f, 3, 0, 7.5f, 8},
+  };
+  for (const HitPointCase& c : cases) {
+    FakePlatform fake;
+    fake.random.fractions = {fractionFor(c.characterClass, c.die)};
+    Character character;
+    character.characterClass = c.characterClass;
+    character.level = c.level;
+    character.hitPointAdjustment = c.adjustment;
+    withConsole(fake, [&](Console& con) { rollHitPoints(con, character); });
+    EXPECT_EQ(c.hitPoints, character.hitPoints)
+        << "class " << c.characterClass << " level " << c.level;
+    EXPECT_EQ(c.shown, shownHitPoints(character.hitPoints).value());
+    EXPECT_EQ(1, fake.random.draws);
+  }
+}
+
+TEST(HitPoints, DieRangeOfEachGroup) {
+  const std::pair<float, float> topFaces[] = {
+      {1, 10}, {4, 4}, {5, 6}, {7, 6}, {27, 5}, {26, 6},
+      {23, 7}, {17, 7}, {22, 8}, {20, 8}, {18, 9},
+  };
+  for (const auto& [characterClass, top] : topFaces) {
+    for (const auto& [fraction, die] :
+         {std::pair{0.0f, 2.0f}, std::pair{kLargestBelowOne, top}}) {
+      FakePlatform fake;
+      fake.random.fractions = {fraction};
+      Character character;
+      character.characterClass = characterClass;
+      character.level = 1;
+      withConsole(fake, [&](Console& con) { rollHitPoints(con, character); });
+      EXPECT_EQ(die, character.hitPoints) << characterClass;
+    }
+  }
+}
+
+TEST(HitPoints, AClassInNoGroupTakesNoDraw) {
+  for (float characterClass : {2.5f, 17.5f, 25.5f, 37.0f}) {
+    FakePlatform fake;
+    Character character;
+    character.characterClass = characterClass;
+    character.level = 5;
+    withConsole(fake, [&](Console& con) { rollHitPoints(con, character); });
+    EXPECT_EQ(0.0f, character.hitPoints) << characterClass;
+    EXPECT_EQ(0, fake.random.draws) << characterClass;
+  }
+}
+
+TEST(HitPoints, ShownValueRoundsHalvesToEvenWithinThirtyTwoBits) {
+  EXPECT_EQ(-2, shownHitPoints(-2.5f).value());
+  EXPECT_EQ(2, shownHitPoints(1.5f).value());
+  EXPECT_EQ(2147483520, shownHitPoints(2147483520.0f).value());
+  EXPECT_EQ(-2147483647 - 1, shownHitPoints(-2147483648.0f).value());
+  EXPECT_FALSE(shownHitPoints(2147483648.0f));
+  EXPECT_FALSE(shownHitPoints(-2147483904.0f));
+  EXPECT_FALSE(shownHitPoints(3e38f));
+}
+
+TEST(HitPoints, ALevelBeyondTheFloatRangeIsAnOverflow) {
+  for (float level : {2e38f, -2e38f, 3e38f}) {
+    FakePlatform fake;
+    fake.random.fractions = {kLargestBelowOne};
+    Character character;
+    character.characterClass = 1;
+    character.level = level;
+    character.hitPointAdjustment = 4;
+    const int status =
+        withConsole(fake, [&](Console& con) { rollHitPoints(con, character); });
+    EXPECT_EQ(kExitError, status) << level;
+    EXPECT_NE(std::string::npos,
+              fake.screenBytes().find("Overflow in module VORNEK!  at address"));
+  }
+}
+
+}  // namespace
+}  // namespace vornek

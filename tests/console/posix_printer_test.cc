@@ -1,0 +1,94 @@
+#include "console/posix_printer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace vornek {
+namespace {
+
+class DevicePrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::signal(SIGPIPE, SIG_IGN);
+    char pattern[] = "/tmp/vornek-printer-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  static std::string contents(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::string dir_;
+};
+
+TEST_F(DevicePrinterTest, APlainFileReceivesTheExactBytesAppended) {
+  const std::string file = path("lp");
+  std::ofstream(file) << "before\r\n";
+  {
+    DevicePrinter printer(file);
+    EXPECT_EQ(PrinterFault::kNone, printer.send("Human\r\n"));
+    EXPECT_EQ(PrinterFault::kNone, printer.send("Level: 5 \r\n"));
+  }
+  EXPECT_EQ("before\r\nHuman\r\nLevel: 5 \r\n", contents(file));
+}
+
+TEST_F(DevicePrinterTest, NothingIsOpenedOrCreatedBeforeTheFirstSend) {
+  const std::string file = path("never");
+  { DevicePrinter printer(file); }
+  EXPECT_NE(0, access(file.c_str(), F_OK));
+}
+
+TEST_F(DevicePrinterTest, AMissingDeviceIsUnavailableAndNotCreated) {
+  const std::string file = path("missing");
+  DevicePrinter printer(file);
+  EXPECT_EQ(PrinterFault::kUnavailable, printer.send("x"));
+  EXPECT_NE(0, access(file.c_str(), F_OK));
+}
+
+TEST_F(DevicePrinterTest, ADirectoryIsUnavailable) {
+  DevicePrinter printer(dir_);
+  EXPECT_EQ(PrinterFault::kUnavailable, printer.send("x"));
+}
+
+TEST_F(DevicePrinterTest, AFifoThatNobodyReadsIsUnavailableAtOnce) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  DevicePrinter printer(fifo);
+  EXPECT_EQ(PrinterFault::kUnavailable, printer.send("x"));
+}
+
+TEST_F(DevicePrinterTest, AFullDeviceIsOutOfPaper) {
+  DevicePrinter printer("/dev/full");
+  EXPECT_EQ(PrinterFault::kOutOfPaper, printer.send("Human\r\n"));
+}
+
+TEST_F(DevicePrinterTest, AReaderThatWentAwayIsAnIoError) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  DevicePrinter printer(fifo);
+  EXPECT_EQ(PrinterFault::kNone, printer.send("Human\r\n"));
+  char got[16] = {};
+  EXPECT_EQ(7, read(reader, got, sizeof got));
+  close(reader);
+  EXPECT_EQ(PrinterFault::kIoError, printer.send("Fighter\r\n"));
+}
+
+}  // namespace
+}  // namespace vornek

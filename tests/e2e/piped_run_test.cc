@@ -1,0 +1,161 @@
+// The program as a script or a pipe meets it: answers on standard input,
+// the transcript on standard output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "e2e_paths.h"
+
+namespace vornek::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The sheet at the end of a transcript: from the race line to "Hitpoints:".
+Lines sheetOf(const Lines& transcript, const std::string& firstLine) {
+  for (std::size_t i = transcript.size(); i-- > 0;) {
+    if (transcript[i] == firstLine) {
+      Lines sheet(transcript.begin() + static_cast<std::ptrdiff_t>(i),
+                  transcript.end());
+      return sheet;
+    }
+  }
+  return {};
+}
+
+TEST(PipedRun, AWholeRunEndsWithTheSheet) {
+  const PipedResult r = runPiped(kVornekBinary, "5\n6\n1\nn\n");
+  ASSERT_TRUE(r.ending.exited);
+  EXPECT_EQ(0, r.ending.code);
+  EXPECT_EQ("", r.err);
+  const Lines out = lines(r.out);
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ("AD&D 2nd Edition random charater generation.", out[0]);
+  EXPECT_EQ("What level is your character?", out[1]);
+  EXPECT_EQ("? 5", out[2]);
+  const Lines sheet = sheetOf(out, "Human");
+  ASSERT_EQ(16u, sheet.size()) << r.out;
+  const std::regex shape[] = {
+      std::regex("Human"),
+      std::regex("Fighter"),
+      std::regex("Level: 5 "),
+      std::regex("Strength: 1[0-8] (/ ([2-9]|[1-9][0-9]|00) )?"),
+      std::regex("\\(Hit: .*\\)"),
+      std::regex("Dexterity: ([6-9]|1[0-8]) "),
+      std::regex("\\(rctn adj: .*\\)"),
+      std::regex("Constitution: ([9]|1[0-8]) "),
+      std::regex("\\(HP: .*\\)"),
+      std::regex("Intelligence: ([6-9]|1[0-8]) "),
+      std::regex("\\(#lang: .*\\)"),
+      std::regex("Wisdom: ([6-9]|1[0-8]) "),
+      std::regex("\\(def adj: .*\\)"),
+      std::regex("Charisma: ([6-9]|1[0-8]) "),
+      std::regex("\\(max henchmen: .*\\)"),
+      std::regex("Hitpoints: [0-9]+ "),
+  };
+  for (std::size_t i = 0; i < sheet.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(sheet[i], shape[i])) << sheet[i];
+  }
+}
+
+TEST(PipedRun, TheTranscriptHoldsNoControlSequence) {
+  const PipedResult r = runPiped(kVornekBinary, "9\n3\n\n40\n5\nx\n");
+  EXPECT_EQ(0, r.ending.code);
+  for (char c : r.out) {
+    EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << static_cast<int>(c);
+  }
+}
+
+TEST(PipedRun, AnswersWithCrLfLineEnds) {
+  const PipedResult r = runPiped(kVornekBinary, "5\r\n4\r\n4\r\nN\r\n");
+  EXPECT_EQ(0, r.ending.code);
+  const Lines out = lines(r.out);
+  EXPECT_EQ("? 5", out[2]);
+  EXPECT_EQ(16u, sheetOf(out, "Elf").size()) << r.out;
+  EXPECT_EQ(std::string::npos, r.out.find('\r'));
+}
+
+TEST(PipedRun, EndOfInputAtEachQuestionIsReported) {
+  for (const std::string input : {"", "5\n", "5\n6\n", "5\n6\n1\n", "x\n"}) {
+    const PipedResult r = runPiped(kVornekBinary, input);
+    ASSERT_FALSE(r.ending.timedOut) << input;
+    EXPECT_EQ(1, r.ending.code) << input;
+    const Lines out = lines(r.out);
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ("? ", out[out.size() - 2]) << input;
+    EXPECT_EQ(0u, out.back().find("Input past end of file in module VORNEK!  "
+                                  "at address "))
+        << input;
+  }
+}
+
+TEST(PipedRun, ALastAnswerWithoutLineEndCounts) {
+  const PipedResult r = runPiped(kVornekBinary, "5\n6\n1\nn");
+  EXPECT_EQ(0, r.ending.code);
+}
+
+TEST(PipedRun, AClosedScreenIsReportedNotSilent) {
+  const PipedResult r =
+      runPiped(kVornekBinary, "5\n6\n1\nn\n", 5, /*closeScreen=*/true);
+  ASSERT_TRUE(r.ending.exited) << "signal " << r.ending.signal;
+  EXPECT_EQ(1, r.ending.code);
+  EXPECT_EQ("vornek: cannot write to the screen: Broken pipe\n", r.err);
+}
+
+std::string fileContents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(PipedRun, ThePrinterReceivesTheSheetWithoutCommentary) {
+  namespace fs = std::filesystem;
+  const std::string device = kTestPrinterDevice;
+  fs::remove_all(device);
+
+  // A device that is there receives the copy's exact bytes.
+  std::ofstream(device).close();
+  PipedResult r = runPiped(kTestPrinterBinary, "5\n6\n1\ny\n");
+  EXPECT_EQ(0, r.ending.code);
+  std::string expected;
+  for (const std::string& line : sheetOf(lines(r.out), "Human")) {
+    if (line.rfind("(", 0) != 0) expected += line + "\r\n";
+  }
+  EXPECT_EQ(expected, fileContents(device));
+
+  // Any other answer than Y or y sends nothing.
+  fs::remove(device);
+  std::ofstream(device).close();
+  r = runPiped(kTestPrinterBinary, "5\n6\n1\nyes\n");
+  EXPECT_EQ(0, r.ending.code);
+  EXPECT_EQ("", fileContents(device));
+
+  // A missing device: the report follows the complete sheet.
+  fs::remove(device);
+  r = runPiped(kTestPrinterBinary, "5\n6\n1\nY\n");
+  EXPECT_EQ(1, r.ending.code);
+  Lines out = lines(r.out);
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(0u, out[out.size() - 3].find("Hitpoints:"));
+  EXPECT_EQ("", out[out.size() - 2]);
+  EXPECT_EQ(0u, out.back().find("Device unavailable in module VORNEK!  at"));
+  EXPECT_FALSE(fs::exists(device));
+
+  // A device that is full: out of paper.
+  fs::create_symlink("/dev/full", device);
+  r = runPiped(kTestPrinterBinary, "5\n6\n1\ny\n");
+  EXPECT_EQ(1, r.ending.code);
+  out = lines(r.out);
+  EXPECT_EQ(0u, out.back().find("Out of paper in module VORNEK!  at"));
+  fs::remove(device);
+}
+
+}  // namespace
+}  // namespace vornek::testing

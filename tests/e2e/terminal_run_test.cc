@@ -1,0 +1,168 @@
+// The program as a person at a terminal meets it: keys typed one by one on
+// a pseudo-terminal, the screen read through an 80 x 25 model.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "e2e_paths.h"
+
+namespace vornek::testing {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+bool hasRow(const ScreenModel& s, const std::string& text) {
+  for (const std::string& row : s.rows()) {
+    if (row == text) return true;
+  }
+  return false;
+}
+
+TEST(TerminalRun, AWholeRunToTheSheet) {
+  TerminalRun run(kVornekBinary);
+  ASSERT_TRUE(run.waitForText("What level is your character?"));
+  EXPECT_EQ((Rows{"AD&D 2nd Edition random charater generation.",
+                  "What level is your character?", "?"}),
+            run.screen().rows());
+  run.type("5\r");
+  ASSERT_TRUE(run.waitForText("What race is your character?"));
+  run.type("6\r");
+  ASSERT_TRUE(run.waitForText("What class is your character?"));
+  EXPECT_EQ("1 - Fighter                    12 - Enchanter",
+            run.screen().rows()[1]);
+  run.type("1\r");
+  ASSERT_TRUE(run.waitForText("as on the screen?  (Y/N)"));
+  EXPECT_EQ("as on the screen?  (Y/N)", run.screen().rows()[1]);
+  run.type("n\r");
+  ASSERT_TRUE(run.waitForText("Hitpoints:"));
+  const Ending end = run.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(0, end.code);
+  const Rows rows = run.screen().rows();
+  ASSERT_EQ(16u, rows.size());
+  EXPECT_EQ("Human", rows[0]);
+  EXPECT_EQ("Fighter", rows[1]);
+  EXPECT_EQ("Level: 5", rows[2]);
+  EXPECT_EQ(0u, rows[15].find("Hitpoints: "));
+  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+}
+
+TEST(TerminalRun, RefusedRaceAndClassRedrawTheirScreens) {
+  TerminalRun run(kVornekBinary);
+  ASSERT_TRUE(run.waitForText("What level"));
+  run.type("1\r");
+  ASSERT_TRUE(run.waitForText("What race"));
+  const int clears = run.screen().clears();
+  run.type("9\r");
+  ASSERT_TRUE(run.waitFor(
+      [&](const ScreenModel& s) { return s.clears() == clears + 1; }));
+  ASSERT_TRUE(run.waitForText("What race"));
+  EXPECT_EQ(11u, run.screen().rows().size());
+  EXPECT_EQ("Races:", run.screen().rows()[1]);
+  run.type("2\r");
+  ASSERT_TRUE(run.waitForText("What class"));
+  run.type("37\r");
+  ASSERT_TRUE(run.waitFor(
+      [&](const ScreenModel& s) { return s.clears() == clears + 3; }));
+  ASSERT_TRUE(run.waitForText("What class"));
+  EXPECT_EQ((Rows{"", "1 - Fighter", "5 - Cleric", "7 - Thief",
+                  "20 - Fighter/Thief", "", "What class is your character?",
+                  "?"}),
+            run.screen().rows());
+}
+
+TEST(TerminalRun, AnUnreadableAnswerIsRedoneOnTheSameScreen) {
+  TerminalRun run(kVornekBinary);
+  ASSERT_TRUE(run.waitForText("What level"));
+  run.type("abc\r");
+  ASSERT_TRUE(run.waitForText("Redo from start"));
+  ASSERT_TRUE(run.waitFor([](const ScreenModel& s) {
+    return s.rows().size() == 6;
+  }));
+  EXPECT_EQ((Rows{"AD&D 2nd Edition random charater generation.",
+                  "What level is your character?", "? abc", "",
+                  "Redo from start", "?"}),
+            run.screen().rows());
+}
+
+TEST(TerminalRun, TheAnswerStopsAt255CharactersWithABeep) {
+  TerminalRun run(kVornekBinary, /*columns=*/120);
+  ASSERT_TRUE(run.waitForText("What level"));
+  run.type(std::string(256, '1'));
+  ASSERT_TRUE(run.waitFor([](const ScreenModel& s) { return s.bells() == 1; }));
+  const Rows rows = run.screen().rows();
+  ASSERT_EQ(6u, rows.size());
+  EXPECT_EQ("? " + std::string(78, '1'), rows[2]);
+  EXPECT_EQ(std::string(80, '1'), rows[3]);
+  EXPECT_EQ(std::string(80, '1'), rows[4]);
+  EXPECT_EQ(std::string(17, '1'), rows[5]);
+}
+
+TEST(TerminalRun, BackspaceAndArrowsEditTheAnswer) {
+  TerminalRun run(kVornekBinary);
+  ASSERT_TRUE(run.waitForText("What level"));
+  run.type("4x\x7f\x1b[D1\x1b[C\r");  // 4, x, Backspace, Left, 1, Right
+  ASSERT_TRUE(run.waitForText("What race"));
+  run.type("6\r1\ryes\r");
+  ASSERT_TRUE(run.waitForText("Hitpoints:"));
+  EXPECT_TRUE(hasRow(run.screen(), "Level: 14"));
+  EXPECT_EQ(0, run.waitForEnd().code);
+}
+
+TEST(TerminalRun, CtrlCBreaksTheRunAndRestoresTheTerminal) {
+  TerminalRun run(kVornekBinary);
+  ASSERT_TRUE(run.waitForText("What level"));
+  run.type("12\x03");
+  ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
+  EXPECT_EQ((Rows{"AD&D 2nd Edition random charater generation.",
+                  "What level is your character?", "? 12*Break*", "",
+                  "Hit any key to return to system"}),
+            run.screen().rows());
+  run.type("x");
+  const Ending end = run.waitForEnd();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(130, end.code);
+  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+}
+
+TEST(TerminalRun, AnErrorReportWaitsForAKey) {
+  TerminalRun run(kVornekBinary);
+  ASSERT_TRUE(run.waitForText("What level"));
+  run.type("2E38\r6\r1\rn\r");  // hit points beyond the float range
+  ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
+  EXPECT_TRUE(run.waitForText("Overflow in module VORNEK!  at address "));
+  run.type("\x1b[A");  // an arrow key: several bytes, one key
+  const Ending end = run.waitForEnd();
+  EXPECT_EQ(1, end.code);
+  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+}
+
+TEST(TerminalRun, SignalsWhileTypingRestoreTheTerminal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    TerminalRun run(kVornekBinary);
+    ASSERT_TRUE(run.waitForText("What level"));
+    run.type("12");
+    ASSERT_TRUE(run.waitForText("? 12"));
+    run.signal(sig);
+    const Ending end = run.waitForEnd();
+    EXPECT_TRUE(end.exited) << sig;
+    EXPECT_EQ(128 + sig, end.code);
+    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings())) << sig;
+  }
+}
+
+TEST(TerminalRun, ADumbTerminalGetsNoControlSequences) {
+  TerminalRun run(kVornekBinary, 80, "dumb");
+  ASSERT_TRUE(run.waitForText("What level"));
+  run.type("5\r6\r1\rn\r");
+  ASSERT_TRUE(run.waitForText("Hitpoints:"));
+  EXPECT_EQ(0, run.screen().clears());
+  EXPECT_EQ(0, run.waitForEnd().code);
+  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+}
+
+}  // namespace
+}  // namespace vornek::testing

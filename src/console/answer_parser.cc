@@ -11,7 +11,9 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
 
 // Converts a normalised C number text (decimal, or hexadecimal with 0x) to
 // the nearest float; out-of-range magnitudes are an overflow.
@@ -111,7 +113,8 @@ TextAnswer parseTextAnswer(std::string_view line) {
     if (close == std::string_view::npos) {
       return {AnswerVerdict::kAccepted, std::string(rest)};
     }
-    if (rest.substr(close + 1).find_first_not_of(' ') != std::string_view::npos) {
+    if (rest.substr(close + 1).find_first_not_of(' ') !=
+        std::string_view::npos) {
       return {};
     }
     return {AnswerVerdict::kAccepted, std::string(rest.substr(0, close))};

@@ -129,8 +129,8 @@ std::string Console::readAnswer() {
   const std::string text = acceptedCharacters(line.text);
   // Where nobody saw the answer typed, it is written, so that a transcript
   // reads like the screen; otherwise the terminal echoed it.
-  const bool echo = keyboard.mode() == KeyboardMode::kLines ||
-                    !platform_.screen.isTerminal();
+  const bool echo =
+      keyboard.mode() == KeyboardMode::kLines || !platform_.screen.isTerminal();
   if (echo) screen_.writeTyped(text);
   if (line.kind == KeyboardLine::Kind::kBreak) breakRun();
   if (echo) {

@@ -45,10 +45,7 @@ LineEditor::Outcome LineEditor::feed(unsigned char byte, std::string& screen) {
       return Outcome::kEditing;
     case Escape::kSs3:
       escape_ = Escape::kNone;
-      if (byte == 'D' && cursor_ > 0) moveCursor(cursor_ - 1, screen);
-      if (byte == 'C' && cursor_ < text_.size()) moveCursor(cursor_ + 1, screen);
-      if (byte == 'H') moveCursor(0, screen);
-      if (byte == 'F') moveCursor(text_.size(), screen);
+      cursorKey(byte, screen);
       return Outcome::kEditing;
     case Escape::kCsi:
       if (byte < 0x20) {
@@ -100,15 +97,30 @@ void LineEditor::feedCsi(unsigned char byte, std::string& screen) {
       if (p == "4" || p == "8") moveCursor(text_.size(), screen);
       return;
     }
-    if (!p.empty()) return;  // modified keys (Ctrl+Left, ...) are ignored
-    if (byte == 'D' && cursor_ > 0) moveCursor(cursor_ - 1, screen);
-    if (byte == 'C' && cursor_ < text_.size()) moveCursor(cursor_ + 1, screen);
-    if (byte == 'H') moveCursor(0, screen);
-    if (byte == 'F') moveCursor(text_.size(), screen);
+    if (p.empty()) cursorKey(byte, screen);  // modified keys are ignored
     return;
   }
   csiParameters_ += static_cast<char>(byte);
   if (csiParameters_.size() > kMaxCsiLength) escape_ = Escape::kNone;
+}
+
+void LineEditor::cursorKey(unsigned char final, std::string& screen) {
+  switch (final) {
+    case 'D':
+      if (cursor_ > 0) moveCursor(cursor_ - 1, screen);
+      break;
+    case 'C':
+      if (cursor_ < text_.size()) moveCursor(cursor_ + 1, screen);
+      break;
+    case 'H':
+      moveCursor(0, screen);
+      break;
+    case 'F':
+      moveCursor(text_.size(), screen);
+      break;
+    default:
+      break;  // any other key is ignored
+  }
 }
 
 void LineEditor::insert(char c, std::string& screen) {

@@ -55,6 +55,7 @@ class LineEditor {
 
   Outcome feedPlain(unsigned char byte, std::string& screen);
   void feedCsi(unsigned char byte, std::string& screen);
+  void cursorKey(unsigned char final, std::string& screen);
   void insert(char c, std::string& screen);
   void erase(std::size_t at, std::string& screen);
   void moveCursor(std::size_t to, std::string& screen);

@@ -20,8 +20,8 @@ struct ByteSink {
 
 /// The bytes a channel uses for its line ends and for clearing.
 struct ChannelStyle {
-  std::string lineEnd;         ///< "\n" on the screen, "\r\n" on a printer
-  std::string clearSequence;   ///< empty where the device cannot clear
+  std::string lineEnd;        ///< "\n" on the screen, "\r\n" on a printer
+  std::string clearSequence;  ///< empty where the device cannot clear
 };
 
 /// The screen or the printer: writes items and makes its own line breaks

@@ -52,12 +52,14 @@ PrinterFault DevicePrinter::send(std::string_view bytes) {
     if (opened != PrinterFault::kNone) return opened;
   }
   using SteadyClock = std::chrono::steady_clock;
-  auto deadline = SteadyClock::now() + std::chrono::seconds(kPrinterPatienceSeconds);
+  auto deadline =
+      SteadyClock::now() + std::chrono::seconds(kPrinterPatienceSeconds);
   while (!bytes.empty()) {
     const ssize_t n = write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
-      deadline = SteadyClock::now() + std::chrono::seconds(kPrinterPatienceSeconds);
+      deadline =
+          SteadyClock::now() + std::chrono::seconds(kPrinterPatienceSeconds);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -68,9 +70,12 @@ PrinterFault DevicePrinter::send(std::string_view bytes) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - SteadyClock::now());
     if (left.count() <= 0) return PrinterFault::kTimeout;
-    struct pollfd p {fd_, POLLOUT, 0};
+    struct pollfd p {
+      fd_, POLLOUT, 0
+    };
     const int waitMs = static_cast<int>(std::min<long long>(left.count(), 100));
-    if (poll(&p, 1, waitMs) < 0 && errno != EINTR) return PrinterFault::kIoError;
+    if (poll(&p, 1, waitMs) < 0 && errno != EINTR)
+      return PrinterFault::kIoError;
     if (p.revents & (POLLERR | POLLHUP)) {
       // Let the next write tell what went wrong (EPIPE, EIO, ...).
       continue;

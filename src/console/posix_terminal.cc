@@ -97,8 +97,9 @@ void PosixScreen::flush() {
         write(kScreenFd, buffer_.data() + done, buffer_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      const std::string why = std::string("vornek: cannot write to the screen: ") +
-                              std::strerror(errno) + "\n";
+      const std::string why =
+          std::string("vornek: cannot write to the screen: ") +
+          std::strerror(errno) + "\n";
       buffer_.clear();
       (void)!write(STDERR_FILENO, why.data(), why.size());
       throw RunEnded{kExitError};
@@ -149,7 +150,9 @@ void PosixKeyboard::endEditing() {
 
 Key PosixKeyboard::readKey(int waitMs) {
   if (waitMs >= 0) {
-    struct pollfd p {kKeyboardFd, POLLIN, 0};
+    struct pollfd p {
+      kKeyboardFd, POLLIN, 0
+    };
     int ready;
     do {
       ready = poll(&p, 1, waitMs);

@@ -88,9 +88,8 @@ constexpr MenuLine kHalflingMenu[] = {
 };
 
 constexpr MenuLine kDwarfMenu[] = {
-    {"1 - Fighter", ""},        {"5 - Cleric", ""},
-    {"7 - Thief", ""},          {"18 - Fighter/Cleric", ""},
-    {"20 - Fighter/Thief", ""},
+    {"1 - Fighter", ""},         {"5 - Cleric", ""},         {"7 - Thief", ""},
+    {"18 - Fighter/Cleric", ""}, {"20 - Fighter/Thief", ""},
 };
 
 constexpr MenuLine kElfMenu[] = {
@@ -130,8 +129,7 @@ constexpr MenuLine kHumanMenu[] = {
 };
 
 constexpr std::array<std::span<const MenuLine>, 6> kClassMenus = {
-    kHalfElfMenu, kHalflingMenu, kDwarfMenu,
-    kElfMenu,     kGnomeMenu,    kHumanMenu,
+    kHalfElfMenu, kHalflingMenu, kDwarfMenu, kElfMenu, kGnomeMenu, kHumanMenu,
 };
 
 // The name of the code that `value` equals exactly, codes 1 to names.size().

@@ -20,7 +20,7 @@ struct Character {
   float charisma = 0.0f;            ///< accepted charisma score
   float hitPointAdjustment = 0.0f;  ///< constitution bonus per hit die, 0 to 4
   float hitPoints = 0.0f;           ///< unrounded hit points
-  std::string printAnswer;          ///< the printed-copy answer; "Y" or "N" for y/n
+  std::string printAnswer;  ///< the printed-copy answer; "Y" or "N" for y/n
 };
 
 }  // namespace vornek

@@ -60,8 +60,7 @@ void askClass(Console& console, Character& character) {
     screen.endLine();
     writeLine(screen, kClassQuestion);
     character.characterClass = console.readNumber();
-  } while (character.characterClass < 1.0f ||
-           character.characterClass > 36.0f);
+  } while (character.characterClass < 1.0f || character.characterClass > 36.0f);
 }
 
 void askPrintedCopy(Console& console, Character& character) {

@@ -54,9 +54,8 @@ void generateAbilities(Console& console, Character& character) {
       &character.intelligence, &character.wisdom,    &character.charisma,
   };
   for (std::size_t i = 0; i < std::size(fields); ++i) {
-    *fields[i] =
-        generateAbility(console, abilityRule(static_cast<Ability>(i)),
-                        character.race, character.characterClass);
+    *fields[i] = generateAbility(console, abilityRule(static_cast<Ability>(i)),
+                                 character.race, character.characterClass);
   }
 }
 

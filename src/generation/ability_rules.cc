@@ -28,10 +28,8 @@ constexpr ClassBonus kDexterityBonuses[] = {
     {classes({7, 8}), +4},
 };
 constexpr ClassMinimum kDexterityMinimums[] = {
-    {classes({2}), 13},
-    {classes({7, 20, 23, 24, 27, 29}), 9},
-    {classes({8}), 12},
-    {classes({13, 30, 31}), 16},
+    {classes({2}), 13},  {classes({7, 20, 23, 24, 27, 29}), 9},
+    {classes({8}), 12},  {classes({13, 30, 31}), 16},
     {classes({16}), 16},
 };
 

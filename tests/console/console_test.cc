@@ -20,10 +20,10 @@ TEST(ReadNumber, RefusedAnswersAreAskedAgainOnTheSameScreen) {
   float value = 0;
   withConsole(fake, [&](Console& c) { value = c.readNumber(); });
   EXPECT_EQ(7.0f, value);
-  EXPECT_EQ((Rows{"? abc", "", "Redo from start", "? 1,2", "",
-                  "Redo from start", "? 1E40", "", "Overflow",
-                  "Redo from start", "? 7"}),
-            fake.rows());
+  EXPECT_EQ(
+      (Rows{"? abc", "", "Redo from start", "? 1,2", "", "Redo from start",
+            "? 1E40", "", "Overflow", "Redo from start", "? 7"}),
+      fake.rows());
 }
 
 TEST(ReadText, ACommaRefusesTheAnswer) {
@@ -39,9 +39,8 @@ TEST(ReadAnswer, PipedLinesKeepPrintableCharactersUpTo255) {
   FakePlatform fake;
   fake.answer({"\x1b[A5\t\r", std::string(300, '1'), "0"});
   std::vector<float> values;
-  const int status = withConsole(fake, [&](Console& c) {
-    values.push_back(c.readNumber());
-  });
+  const int status =
+      withConsole(fake, [&](Console& c) { values.push_back(c.readNumber()); });
   EXPECT_EQ(-1, status);
   // "[A5" is no number, then 255 ones overflow a float.
   EXPECT_EQ((std::vector<float>{0.0f}), values);
@@ -78,9 +77,10 @@ TEST(AbortRun, WritesTheReportAndWaitsForAKeyOnATerminal) {
   });
   EXPECT_EQ(kExitError, status);
   const std::string address = failureAddress("Device timeout");
-  EXPECT_EQ("Hitpoints: 50 \r\n\r\nDevice timeout in module VORNEK!  at address " +
-                address + "\r\n\r\nHit any key to return to system\r\n",
-            fake.screen.written);
+  EXPECT_EQ(
+      "Hitpoints: 50 \r\n\r\nDevice timeout in module VORNEK!  at address " +
+          address + "\r\n\r\nHit any key to return to system\r\n",
+      fake.screen.written);
   EXPECT_EQ(1, fake.keyboard.discards);
   EXPECT_EQ(1, fake.keyboard.keyWaits);
 }
@@ -116,7 +116,9 @@ class EditedAnswer : public ::testing::Test {
 };
 
 TEST_F(EditedAnswer, IsTypedInRawModeAndEndsTheLine) {
-  fake.keyboard.keys = "1x\x7f" "2\r";
+  fake.keyboard.keys =
+      "1x\x7f"
+      "2\r";
   float value = 0;
   withConsole(fake, [&](Console& c) {
     value = c.readNumber();

@@ -50,20 +50,34 @@ TEST(LineEditor, EditingKeysChangeTheAnswerAndTheScreenAlike) {
       {"12\b", "1"},
       {std::string(kBackspace) + "7", "7"},
       {"13" + std::string(kLeft) + "2", "123"},
-      {"13\x1bOD" "2", "123"},
+      {"13\x1bOD"
+       "2",
+       "123"},
       {"23" + std::string(kHome) + "1", "123"},
-      {"23\x1b[1~" "1", "123"},
+      {"23\x1b[1~"
+       "1",
+       "123"},
       {"12" + std::string(kHome) + kEnd + "3", "123"},
       {"12" + std::string(kHome) + kDelete, "2"},
       {"12" + std::string(kDelete), "12"},
       {"1" + std::string(kLeft) + kLeft + kRight + kRight + "2", "12"},
       {"ab" + std::string(kLeft) + kBackspace, "b"},
       // Control keys and other sequences are ignored, never inserted.
-      {"1\t\x01\x02\x05\x0b\x0c\x0e\x1a" "2", "12"},
-      {"1\x1b[A\x1b[B\x1b[5~\x1b[1;5D\x1b[200~" "2", "12"},
-      {"1\x1bOP\x1b[15~\x1bx" "2", "12"},
-      {"1\x04" "2", "12"},
-      {"\xc3\xa9" "1", "1"},
+      {"1\t\x01\x02\x05\x0b\x0c\x0e\x1a"
+       "2",
+       "12"},
+      {"1\x1b[A\x1b[B\x1b[5~\x1b[1;5D\x1b[200~"
+       "2",
+       "12"},
+      {"1\x1bOP\x1b[15~\x1bx"
+       "2",
+       "12"},
+      {"1\x04"
+       "2",
+       "12"},
+      {"\xc3\xa9"
+       "1",
+       "1"},
   };
   for (const EditCase& c : cases) {
     Typing typing;

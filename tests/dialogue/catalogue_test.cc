@@ -14,9 +14,8 @@ using Rows = std::vector<std::string>;
 
 Rows menuRows(int menu) {
   testing::FakePlatform fake;
-  testing::withConsole(fake, [&](Console& c) {
-    writeClassMenu(c.screen(), menu);
-  });
+  testing::withConsole(fake,
+                       [&](Console& c) { writeClassMenu(c.screen(), menu); });
   return fake.rows();
 }
 

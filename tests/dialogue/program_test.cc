@@ -14,9 +14,15 @@ using Rows = std::vector<std::string>;
 using testing::FakePlatform;
 using testing::withConsole;
 
-const Rows kRaceScreen = {"",          "Races:",    "1 - Half-elf",
-                          "2 - Halfling", "3 - Dwarf", "4 - Elf",
-                          "5 - Gnome", "6 - Human", "",
+const Rows kRaceScreen = {"",
+                          "Races:",
+                          "1 - Half-elf",
+                          "2 - Halfling",
+                          "3 - Dwarf",
+                          "4 - Elf",
+                          "5 - Gnome",
+                          "6 - Human",
+                          "",
                           "What race is your character?"};
 
 // The rows after the last screen clear of a terminal screen.
@@ -54,8 +60,9 @@ TEST(Program, StartScreen) {
 }
 
 TEST(Program, LevelIsTakenAsTyped) {
-  const std::pair<const char*, float> cases[] = {
-      {"", 0}, {"-3", -3}, {"0", 0}, {"2.5", 2.5f}, {"100", 100}, {"1E30", 1e30f}};
+  const std::pair<const char*, float> cases[] = {{"", 0},      {"-3", -3},
+                                                 {"0", 0},     {"2.5", 2.5f},
+                                                 {"100", 100}, {"1E30", 1e30f}};
   for (const auto& [typed, level] : cases) {
     Dialogue d;
     d.fake.answer({typed});
@@ -106,10 +113,10 @@ TEST(Program, ClassScreenRepeatsUntilTheClassIsOneToThirtySix) {
   d.fake.answer({"0.5", "36.5", "37", "", "2.5"});
   withConsole(d.fake, [&](Console& c) { askClass(c, d.character); });
   EXPECT_EQ(2.5f, d.character.characterClass);
-  EXPECT_EQ((Rows{"", "1 - Fighter", "5 - Cleric", "7 - Thief",
-                  "20 - Fighter/Thief", "", "What class is your character?",
-                  "? 2.5"}),
-            lastScreen(d.fake));
+  EXPECT_EQ(
+      (Rows{"", "1 - Fighter", "5 - Cleric", "7 - Thief", "20 - Fighter/Thief",
+            "", "What class is your character?", "? 2.5"}),
+      lastScreen(d.fake));
 }
 
 TEST(Program, AnyClassFromOneToThirtySixIsAcceptedForAnyRace) {
@@ -134,9 +141,9 @@ TEST(Program, PrintedCopyQuestionTakesTwoRows) {
 
 TEST(Program, PrintedCopyAnswerIsStoredExactly) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Y", "Y"},     {"y", "Y"},     {"  y ", "Y"}, {"N", "N"},
-      {"n", "N"},     {"yes", "yes"}, {"YES", "YES"}, {"Yy", "Yy"},
-      {"", ""},       {"\" y\"", " y"}, {"x", "x"},
+      {"Y", "Y"}, {"y", "Y"},       {"  y ", "Y"},  {"N", "N"},
+      {"n", "N"}, {"yes", "yes"},   {"YES", "YES"}, {"Yy", "Yy"},
+      {"", ""},   {"\" y\"", " y"}, {"x", "x"},
   };
   for (const auto& [typed, stored] : cases) {
     Dialogue d;

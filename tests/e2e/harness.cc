@@ -85,7 +85,9 @@ TerminalRun::~TerminalRun() {
 }
 
 void TerminalRun::drain(int waitMs) {
-  struct pollfd p {master_, POLLIN, 0};
+  struct pollfd p {
+    master_, POLLIN, 0
+  };
   if (poll(&p, 1, waitMs) <= 0) return;
   char buffer[4096];
   for (;;) {

@@ -15,8 +15,8 @@ namespace vornek::testing {
 /// How a child process ended: its exit code, or the signal that ended it.
 struct Ending {
   bool exited = false;
-  int code = -1;    ///< the exit status when exited
-  int signal = 0;   ///< the signal when killed
+  int code = -1;   ///< the exit status when exited
+  int signal = 0;  ///< the signal when killed
   bool timedOut = false;
 };
 

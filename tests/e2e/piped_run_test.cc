@@ -42,10 +42,10 @@ TEST(PipedRun, AWholeRunEndsWithTheSheet) {
   ASSERT_EQ(16u, sheet.size()) << r.out;
   // Each line starts as it must; number lines end with the number's blank.
   const char* const starts[] = {
-      "Human",      "Fighter",     "Level: 5 ",     "Strength: ",
-      "(Hit: ",     "Dexterity: ", "(rctn adj: ",   "Constitution: ",
-      "(HP: ",      "Intelligence: ", "(#lang: ",   "Wisdom: ",
-      "(def adj: ", "Charisma: ",  "(max henchmen: ", "Hitpoints: ",
+      "Human",      "Fighter",        "Level: 5 ",       "Strength: ",
+      "(Hit: ",     "Dexterity: ",    "(rctn adj: ",     "Constitution: ",
+      "(HP: ",      "Intelligence: ", "(#lang: ",        "Wisdom: ",
+      "(def adj: ", "Charisma: ",     "(max henchmen: ", "Hitpoints: ",
   };
   for (std::size_t i = 0; i < sheet.size(); ++i) {
     EXPECT_EQ(0u, sheet[i].rfind(starts[i], 0)) << sheet[i];

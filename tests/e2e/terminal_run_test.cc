@@ -68,10 +68,10 @@ TEST(TerminalRun, RefusedRaceAndClassRedrawTheirScreens) {
   ASSERT_TRUE(run.waitFor(
       [&](const ScreenModel& s) { return s.clears() == clears + 3; }));
   ASSERT_TRUE(run.waitForText("What class"));
-  EXPECT_EQ((Rows{"", "1 - Fighter", "5 - Cleric", "7 - Thief",
-                  "20 - Fighter/Thief", "", "What class is your character?",
-                  "?"}),
-            run.screen().rows());
+  EXPECT_EQ(
+      (Rows{"", "1 - Fighter", "5 - Cleric", "7 - Thief", "20 - Fighter/Thief",
+            "", "What class is your character?", "?"}),
+      run.screen().rows());
 }
 
 TEST(TerminalRun, AnUnreadableAnswerIsRedoneOnTheSameScreen) {
@@ -79,9 +79,8 @@ TEST(TerminalRun, AnUnreadableAnswerIsRedoneOnTheSameScreen) {
   ASSERT_TRUE(run.waitForText("What level"));
   run.type("abc\r");
   ASSERT_TRUE(run.waitForText("Redo from start"));
-  ASSERT_TRUE(run.waitFor([](const ScreenModel& s) {
-    return s.rows().size() == 6;
-  }));
+  ASSERT_TRUE(
+      run.waitFor([](const ScreenModel& s) { return s.rows().size() == 6; }));
   EXPECT_EQ((Rows{"AD&D 2nd Edition random charater generation.",
                   "What level is your character?", "? abc", "",
                   "Redo from start", "?"}),

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     shown += row;
     shown.append(80 - row.size(), ' ');
   }
-  const std::string expected = std::string(static_cast<std::size_t>(start), '>') +
-                               editor.text();
+  const std::string expected =
+      std::string(static_cast<std::size_t>(start), '>') + editor.text();
   // Rows of blanks at the end are not rows of the model.
   if (shown.size() < expected.size()) shown.resize(expected.size(), ' ');
   if (shown.compare(0, expected.size(), expected) != 0) std::abort();

@@ -54,8 +54,8 @@ vornek::NumberAnswer reference(const std::string& typed) {
     }
   }
   float value = 0;
-  const auto result =
-      std::from_chars(digits.data(), digits.data() + digits.size(), value, format);
+  const auto result = std::from_chars(
+      digits.data(), digits.data() + digits.size(), value, format);
   if (result.ptr != digits.data() + digits.size()) return {};
   if (result.ec == std::errc::result_out_of_range) {
     return {AnswerVerdict::kAccepted, -2.0f};  // overflow or underflow

@@ -15,7 +15,8 @@ namespace {
 using testing::FakePlatform;
 using testing::withConsole;
 
-constexpr float kLargestBelowOne = 1.0f - std::numeric_limits<float>::epsilon() / 2;
+constexpr float kLargestBelowOne =
+    1.0f - std::numeric_limits<float>::epsilon() / 2;
 
 constexpr float kHalfElf = 1, kHalfling = 2, kDwarf = 3, kElf = 4, kGnome = 5,
                 kHuman = 6;
@@ -32,9 +33,10 @@ Accepted acceptedScores(Ability ability, float race, float characterClass) {
   const AbilityRule& rule = abilityRule(ability);
   std::vector<float> scores;
   for (float sum = 6; sum <= 18; ++sum) {
-    const float score = sum + rule.classBonus(characterClass) +
-                        rule.racialAdjustment(race);
-    if (isAcceptable(rule, score, race, characterClass)) scores.push_back(score);
+    const float score =
+        sum + rule.classBonus(characterClass) + rule.racialAdjustment(race);
+    if (isAcceptable(rule, score, race, characterClass))
+      scores.push_back(score);
   }
   if (scores.empty()) return {};
   for (std::size_t i = 1; i < scores.size(); ++i) {
@@ -163,14 +165,14 @@ TEST(Generation, AbilitiesInOrderWithRejectedAttemptsRolledAgain) {
   Character character;
   character.race = kHuman;
   character.characterClass = 1;  // Fighter
-  fake.roll(6, 6, 6);  // strength 22: too high
-  fake.roll(4, 4, 6);  // strength 18
-  fake.roll(3, 4, 5);  // dexterity 12
-  fake.roll(6, 6, 4);  // constitution 19: too high
-  fake.roll(2, 2, 2);  // constitution 9
-  fake.roll(5, 5, 5);  // intelligence 15
-  fake.roll(2, 3, 4);  // wisdom 9
-  fake.roll(6, 6, 5);  // charisma 17
+  fake.roll(6, 6, 6);            // strength 22: too high
+  fake.roll(4, 4, 6);            // strength 18
+  fake.roll(3, 4, 5);            // dexterity 12
+  fake.roll(6, 6, 4);            // constitution 19: too high
+  fake.roll(2, 2, 2);            // constitution 9
+  fake.roll(5, 5, 5);            // intelligence 15
+  fake.roll(2, 3, 4);            // wisdom 9
+  fake.roll(6, 6, 5);            // charisma 17
   withConsole(fake, [&](Console& c) { generateAbilities(c, character); });
   EXPECT_EQ(18.0f, character.strength);
   EXPECT_EQ(12.0f, character.dexterity);

@@ -13,7 +13,8 @@ namespace {
 using testing::FakePlatform;
 using testing::withConsole;
 
-constexpr float kLargestBelowOne = 1.0f - std::numeric_limits<float>::epsilon() / 2;
+constexpr float kLargestBelowOne =
+    1.0f - std::numeric_limits<float>::epsilon() / 2;
 
 TEST(ExceptionalStrength, ClassesAreOneToThreeAndBetweenSixteenAndTwentySix) {
   for (float c : {1.0f, 2.0f, 3.0f, 17.0f, 21.0f, 25.0f, 17.5f, 16.1f, 25.9f}) {
@@ -33,12 +34,9 @@ TEST(ExceptionalStrength, PercentileIsDrawnOnlyForEighteenInSuchAClass) {
     int draws;
   };
   const Case cases[] = {
-      {18, 1, 0.0f, 2, 1},
-      {18, 25, kLargestBelowOne, 100, 1},
-      {18, 17.5f, 0.56f, 57, 1},
-      {17, 1, 0.5f, 0, 0},
-      {18, 4, 0.5f, 0, 0},
-      {18, 26, 0.5f, 0, 0},
+      {18, 1, 0.0f, 2, 1},       {18, 25, kLargestBelowOne, 100, 1},
+      {18, 17.5f, 0.56f, 57, 1}, {17, 1, 0.5f, 0, 0},
+      {18, 4, 0.5f, 0, 0},       {18, 26, 0.5f, 0, 0},
   };
   for (const Case& c : cases) {
     FakePlatform fake;
@@ -46,9 +44,8 @@ TEST(ExceptionalStrength, PercentileIsDrawnOnlyForEighteenInSuchAClass) {
     Character character;
     character.strength = c.strength;
     character.characterClass = c.characterClass;
-    withConsole(fake, [&](Console& con) {
-      rollExceptionalStrength(con, character);
-    });
+    withConsole(fake,
+                [&](Console& con) { rollExceptionalStrength(con, character); });
     EXPECT_EQ(c.percentile, character.strengthPercentile) << c.characterClass;
     EXPECT_EQ(c.draws, fake.random.draws) << c.characterClass;
   }
@@ -61,9 +58,9 @@ TEST(ConstitutionAdjustment, ByScoreAndClass) {
     float adjustment;
   };
   const Case cases[] = {
-      {3, 1, 0},  {14, 1, 0},  {14, 4, 0},  {15, 1, 1}, {15, 4, 1},
-      {16, 1, 2}, {16, 4, 2},  {17, 1, 3},  {17, 4, 2}, {18, 20, 4},
-      {18, 4, 2}, {19, 1, 2},  {19, 4, 2},  {17, 17.5f, 3}, {18, 2.5f, 2},
+      {3, 1, 0},  {14, 1, 0}, {14, 4, 0}, {15, 1, 1},     {15, 4, 1},
+      {16, 1, 2}, {16, 4, 2}, {17, 1, 3}, {17, 4, 2},     {18, 20, 4},
+      {18, 4, 2}, {19, 1, 2}, {19, 4, 2}, {17, 17.5f, 3}, {18, 2.5f, 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.adjustment,
@@ -88,32 +85,19 @@ float fractionFor(float characterClass, float die) {
 
 TEST(HitPoints, WorkedValues) {
   const HitPointCase cases[] = {
-      {1, 5, 7, 3, 50, 50},
-      {1, 12, 7, 3, 99, 99},
-      {4, 11, 3, 0, 31, 31},
-      {27, 11, 4, 1, 51.5f, 52},
-      {27, 13, 4, 1, 54.5f, 54},
-      {20, 10, 5, 2, 65.5f, 66},
-      {1, 9, 5, 1, 54, 54},
-      {1, 10, 5, 1, 57, 57},
-      {4, 10, 3, 1, 40, 40},
-      {4, 11, 3, 1, 41, 41},
-      {1, 12, 10, 4, 135, 135},
-      {32, 12, 4, 2, 62, 62},
-      {36, 12, 2, 0, 22, 22},
-      {1, 9.5f, 5, 0, 46.5f, 46},
-      {1, 0, 5, 0, 0, 0},
-      {1, -3, 5, 0, -15, -15},
-      {5, 9, 6, 0, 54, 54},
-      {5, 10, 6, 0, 56, 56},
-      {7, 10, 6, 0, 60, 60},
-      {7, 11, 6, 0, 62, 62},
-      {23, 11, 7, 0, 72, 72},
-      {17, 10, 7, 0, 65, 65},
-      {22, 10, 8, 0, 74, 74},
-      {18, 10, 9, 0, 83.5f, 84},
-      {26, 10, 6, 0, 55.5f, 56},
-      {9.5f, 2, 4, 0, 8, 8},
+      {1, 5, 7, 3, 50, 50},      {1, 12, 7, 3, 99, 99},
+      {4, 11, 3, 0, 31, 31},     {27, 11, 4, 1, 51.5f, 52},
+      {27, 13, 4, 1, 54.5f, 54}, {20, 10, 5, 2, 65.5f, 66},
+      {1, 9, 5, 1, 54, 54},      {1, 10, 5, 1, 57, 57},
+      {4, 10, 3, 1, 40, 40},     {4, 11, 3, 1, 41, 41},
+      {1, 12, 10, 4, 135, 135},  {32, 12, 4, 2, 62, 62},
+      {36, 12, 2, 0, 22, 22},    {1, 9.5f, 5, 0, 46.5f, 46},
+      {1, 0, 5, 0, 0, 0},        {1, -3, 5, 0, -15, -15},
+      {5, 9, 6, 0, 54, 54},      {5, 10, 6, 0, 56, 56},
+      {7, 10, 6, 0, 60, 60},     {7, 11, 6, 0, 62, 62},
+      {23, 11, 7, 0, 72, 72},    {17, 10, 7, 0, 65, 65},
+      {22, 10, 8, 0, 74, 74},    {18, 10, 9, 0, 83.5f, 84},
+      {26, 10, 6, 0, 55.5f, 56}, {9.5f, 2, 4, 0, 8, 8},
       {2, 2.5f, 3, 0, 7.5f, 8},
   };
   for (const HitPointCase& c : cases) {
@@ -133,7 +117,7 @@ TEST(HitPoints, WorkedValues) {
 
 TEST(HitPoints, DieRangeOfEachGroup) {
   const std::pair<float, float> topFaces[] = {
-      {1, 10}, {4, 4}, {5, 6}, {7, 6}, {27, 5}, {26, 6},
+      {1, 10}, {4, 4},  {5, 6},  {7, 6},  {27, 5}, {26, 6},
       {23, 7}, {17, 7}, {22, 8}, {20, 8}, {18, 9},
   };
   for (const auto& [characterClass, top] : topFaces) {
@@ -183,8 +167,8 @@ TEST(HitPoints, ALevelBeyondTheFloatRangeIsAnOverflow) {
     const int status =
         withConsole(fake, [&](Console& con) { rollHitPoints(con, character); });
     EXPECT_EQ(kExitError, status) << level;
-    EXPECT_NE(std::string::npos,
-              fake.screenBytes().find("Overflow in module VORNEK!  at address"));
+    EXPECT_NE(std::string::npos, fake.screenBytes().find(
+                                     "Overflow in module VORNEK!  at address"));
   }
 }
 

@@ -39,25 +39,26 @@ Rows sheetRows(const Character& character) {
 }
 
 TEST(CharacterSheet, AWholeSheet) {
-  EXPECT_EQ((Rows{
-                "Human",
-                "Fighter",
-                "Level: 5",
-                "Strength: 18 / 57",
-                "(Hit: +2, Dmg: +3, Wgt: 160, Max: 305, op drs: 13, bb/lg: 25%)",
-                "Dexterity: 10",
-                "(rctn adj: 0, missile adj: 0, def adj: 0)",
-                "Constitution: 17",
-                "(HP: +2(+3), sys shk: 97%, res sur: 98%, pois: 0, regen: nil)",
-                "Intelligence: 9",
-                "(#lang: 2, spl lvl: 4, learn: 35%, spl/lvl: 6, immun: -)",
-                "Wisdom: 13",
-                "(def adj: 0, bonus: (1), fail: 0%, immun: -)",
-                "Charisma: 11",
-                "(max henchmen: 4, loyalty base: 0, rctn adj: 0)",
-                "Hitpoints: 50",
-            }),
-            sheetRows(humanFighter()));
+  EXPECT_EQ(
+      (Rows{
+          "Human",
+          "Fighter",
+          "Level: 5",
+          "Strength: 18 / 57",
+          "(Hit: +2, Dmg: +3, Wgt: 160, Max: 305, op drs: 13, bb/lg: 25%)",
+          "Dexterity: 10",
+          "(rctn adj: 0, missile adj: 0, def adj: 0)",
+          "Constitution: 17",
+          "(HP: +2(+3), sys shk: 97%, res sur: 98%, pois: 0, regen: nil)",
+          "Intelligence: 9",
+          "(#lang: 2, spl lvl: 4, learn: 35%, spl/lvl: 6, immun: -)",
+          "Wisdom: 13",
+          "(def adj: 0, bonus: (1), fail: 0%, immun: -)",
+          "Charisma: 11",
+          "(max henchmen: 4, loyalty base: 0, rctn adj: 0)",
+          "Hitpoints: 50",
+      }),
+      sheetRows(humanFighter()));
 }
 
 TEST(CharacterSheet, ItemsKeepTheirBlanks) {
@@ -122,9 +123,10 @@ TEST(CharacterSheet, ValuesWithoutANameLeaveOutTheirLine) {
 }
 
 TEST(CharacterSheet, LevelsAreWrittenInTheNumberForm) {
-  const std::pair<float, std::string> cases[] = {
-      {-2, "Level:-2"}, {2.5f, "Level: 2.5"}, {0, "Level: 0"},
-      {1e30f, "Level: 1E+30"}};
+  const std::pair<float, std::string> cases[] = {{-2, "Level:-2"},
+                                                 {2.5f, "Level: 2.5"},
+                                                 {0, "Level: 0"},
+                                                 {1e30f, "Level: 1E+30"}};
   for (const auto& [level, line] : cases) {
     Character character = humanFighter();
     character.level = level;
@@ -136,16 +138,16 @@ TEST(CharacterSheet, HitPointsBeyondThirtyTwoBitsAbortBeforeTheirLine) {
   Character character = humanFighter();
   character.hitPoints = 3e9f;
   FakePlatform fake;
-  const int status = withConsole(fake, [&](Console& c) {
-    showCharacterSheet(c, character);
-  });
+  const int status =
+      withConsole(fake, [&](Console& c) { showCharacterSheet(c, character); });
   EXPECT_EQ(kExitError, status);
   const Rows rows = fake.rows();
   ASSERT_EQ(17u, rows.size());
   EXPECT_EQ("(max henchmen: 4, loyalty base: 0, rctn adj: 0)", rows[14]);
   EXPECT_EQ("", rows[15]);
-  EXPECT_EQ("Overflow in module VORNEK!  at address " + failureAddress("Overflow"),
-            rows[16]);
+  EXPECT_EQ(
+      "Overflow in module VORNEK!  at address " + failureAddress("Overflow"),
+      rows[16]);
 }
 
 TEST(Commentary, BoundariesOfTheTables) {
@@ -168,10 +170,12 @@ TEST(Commentary, BoundariesOfTheTables) {
       {exceptionalStrengthCommentary, 0, 0, ""},
       {exceptionalStrengthCommentary, 101, 0, ""},
       {dexterityCommentary, 6, 1, "(rctn adj: 0, missile adj: 0, def adj: +1)"},
-      {dexterityCommentary, 6.5f, 1, "(rctn adj: 0, missile adj: 0, def adj: 0)"},
+      {dexterityCommentary, 6.5f, 1,
+       "(rctn adj: 0, missile adj: 0, def adj: 0)"},
       {dexterityCommentary, 7, 1, "(rctn adj: 0, missile adj: 0, def adj: 0)"},
       {dexterityCommentary, 14, 1, "(rctn adj: 0, missile adj: 0, def adj: 0)"},
-      {dexterityCommentary, 15, 1, "(rctn adj: 0, missile adj: 0, def adj: -1)"},
+      {dexterityCommentary, 15, 1,
+       "(rctn adj: 0, missile adj: 0, def adj: -1)"},
       {dexterityCommentary, 20, 0, ""},
       {intelligenceCommentary, 0, 0, ""},
       {intelligenceCommentary, 8, 1, "(#lang: 1, spl lvl: -, learn: -"},
@@ -181,7 +185,8 @@ TEST(Commentary, BoundariesOfTheTables) {
       {constitutionCommentary, 20, 0, ""},
       {wisdomCommentary, 19, 0, ""},
       {charismaCommentary, 19, 0, ""},
-      {charismaCommentary, 10, 1, "(max henchmen: 4, loyalty base: 0, rctn adj: 0)"},
+      {charismaCommentary, 10, 1,
+       "(max henchmen: 4, loyalty base: 0, rctn adj: 0)"},
   };
   for (const Case& c : cases) {
     FakePlatform fake;
@@ -237,9 +242,8 @@ TEST(PrintedCopy, APrinterFailureEndsTheRunAfterWhatWasPrinted) {
     FakePlatform fake;
     fake.printer.failOnSend = 3;
     fake.printer.fault = fault;
-    const int status = withConsole(fake, [&](Console& c) {
-      printCharacterCopy(c, humanFighter());
-    });
+    const int status = withConsole(
+        fake, [&](Console& c) { printCharacterCopy(c, humanFighter()); });
     EXPECT_EQ(kExitError, status);
     EXPECT_EQ("Human\r\nFighter\r\n", fake.printer.received);
     EXPECT_EQ((Rows{"", message + " in module VORNEK!  at address " +

@@ -62,10 +62,9 @@ void ScreenModel::feed(std::string_view bytes) {
               ++clears_;
             } else {
               if (row_ < static_cast<int>(rows_.size())) {
-                rowText(row_).replace(static_cast<std::size_t>(column_),
-                                      std::string::npos,
-                                      static_cast<std::size_t>(kWidth - column_),
-                                      ' ');
+                rowText(row_).replace(
+                    static_cast<std::size_t>(column_), std::string::npos,
+                    static_cast<std::size_t>(kWidth - column_), ' ');
                 rows_.resize(static_cast<std::size_t>(row_) + 1);
               }
             }

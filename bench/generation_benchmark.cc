@@ -38,7 +38,7 @@ void generate(benchmark::State& state, float race, float characterClass) {
   NoKeyboard keyboard;
   NoPrinter printer;
   SystemClock clock;
-  TwisterRandom random;
+  PcgRandom random;
   Platform platform{screen, keyboard, printer, clock, random};
   Console console(platform);
   console.seedRandomFromClock();

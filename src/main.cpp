@@ -10,7 +10,7 @@ int main() {
   vornek::PosixKeyboard keyboard(screen);
   vornek::DevicePrinter printer{std::string(vornek::kPrinterDevice)};
   vornek::SystemClock clock;
-  vornek::TwisterRandom random;
+  vornek::PcgRandom random;
   vornek::Platform platform{screen, keyboard, printer, clock, random};
   return vornek::playRun(platform);
 }

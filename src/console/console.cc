@@ -126,7 +126,7 @@ std::string Console::readAnswer() {
   platform_.screen.flush();
   const KeyboardLine line = keyboard.readLine();
   if (line.kind == KeyboardLine::Kind::kEnd) abortRun(kEndOfInput);
-  const std::string text = acceptedCharacters(line.text);
+  std::string text = acceptedCharacters(line.text);
   // Where nobody saw the answer typed, it is written, so that a transcript
   // reads like the screen; otherwise the terminal echoed it.
   const bool echo =

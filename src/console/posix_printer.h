@@ -14,7 +14,7 @@ inline constexpr int kPrinterPatienceSeconds = 5;
 
 /// The printer on a device file: opened for appending when the first
 /// character is sent (never created), kept open until the run ends.
-class DevicePrinter : public PrinterPort {
+class DevicePrinter final : public PrinterPort {
  public:
   /// A printer on the device at `path`; nothing is opened yet.
   explicit DevicePrinter(std::string path);

@@ -119,7 +119,7 @@ PosixKeyboard::PosixKeyboard(const Screen& screen) {
   }
 }
 
-PosixKeyboard::~PosixKeyboard() { endEditing(); }
+PosixKeyboard::~PosixKeyboard() { PosixKeyboard::endEditing(); }
 
 void PosixKeyboard::beginEditing() {
   if (rawModeActive || isatty(kKeyboardFd) != 1) return;
@@ -153,7 +153,7 @@ Key PosixKeyboard::readKey(int waitMs) {
     struct pollfd p {
       kKeyboardFd, POLLIN, 0
     };
-    int ready;
+    int ready = 0;
     do {
       ready = poll(&p, 1, waitMs);
     } while (ready < 0 && errno == EINTR);

@@ -13,7 +13,7 @@ namespace vornek {
 void prepareProcess();
 
 /// The screen on standard output, buffered until flushed.
-class PosixScreen : public Screen {
+class PosixScreen final : public Screen {
  public:
   /// A screen on standard output.
   PosixScreen();
@@ -30,7 +30,7 @@ class PosixScreen : public Screen {
 
 /// The keyboard on standard input: a terminal edited in raw mode, a terminal
 /// that edits its own lines, or a pipe or file read line by line.
-class PosixKeyboard : public Keyboard {
+class PosixKeyboard final : public Keyboard {
  public:
   /// A keyboard on standard input; the screen decides whether editing on it
   /// can be shown.

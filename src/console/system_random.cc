@@ -13,18 +13,32 @@ TimeOfDay SystemClock::now() {
           static_cast<std::int64_t>(t.tv_nsec)};
 }
 
-void TwisterRandom::seed(TimeOfDay time) {
-  const auto seconds = static_cast<std::uint64_t>(time.seconds);
-  std::seed_seq sequence{static_cast<std::uint32_t>(seconds),
-                         static_cast<std::uint32_t>(seconds >> 32),
-                         static_cast<std::uint32_t>(time.nanoseconds)};
-  engine_.seed(sequence);
+void PcgRandom::seed(TimeOfDay time) {
+  // The whole clock reading, nanoseconds included, so that two runs started
+  // within the same hundredth of a second still differ.
+  const std::uint64_t initialState =
+      static_cast<std::uint64_t>(time.seconds) * 1000000000ULL +
+      static_cast<std::uint64_t>(time.nanoseconds);
+  const std::uint64_t sequence = static_cast<std::uint64_t>(time.seconds);
+  state_ = 0;
+  increment_ = (sequence << 1u) | 1u;
+  nextBits();
+  state_ += initialState;
+  nextBits();
 }
 
-float TwisterRandom::next() {
+std::uint32_t PcgRandom::nextBits() {
+  const std::uint64_t old = state_;
+  state_ = old * 6364136223846793005ULL + increment_;
+  const auto xorShifted =
+      static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
+  const auto rotation = static_cast<std::uint32_t>(old >> 59u);
+  return (xorShifted >> rotation) | (xorShifted << ((32u - rotation) & 31u));
+}
+
+float PcgRandom::next() {
   // The top 24 bits make a float exactly, so r never rounds up to 1.
-  const auto bits = static_cast<std::uint32_t>(engine_() >> 8);
-  return static_cast<float>(bits) * 0x1p-24f;
+  return static_cast<float>(nextBits() >> 8) * 0x1p-24f;
 }
 
 }  // namespace vornek

@@ -1,7 +1,7 @@
 #ifndef VORNEK_CONSOLE_SYSTEM_RANDOM_H_
 #define VORNEK_CONSOLE_SYSTEM_RANDOM_H_
 
-#include <random>
+#include <cstdint>
 
 #include "console/devices.h"
 
@@ -13,14 +13,18 @@ class SystemClock : public Clock {
   TimeOfDay now() override;
 };
 
-/// Random fractions from a Mersenne Twister (std::mt19937).
-class TwisterRandom : public RandomSource {
+/// Random fractions from PCG32 (the XSH RR output of M. E. O'Neill's
+/// permuted congruential generator): tiny, fast to seed, well tested.
+class PcgRandom final : public RandomSource {
  public:
   void seed(TimeOfDay time) override;
   float next() override;
+  /// The next 32 random bits.
+  std::uint32_t nextBits();
 
  private:
-  std::mt19937 engine_;
+  std::uint64_t state_ = 0x853c49e6748fea9bULL;
+  std::uint64_t increment_ = 0xda3e39cb94b95bdbULL;
 };
 
 }  // namespace vornek

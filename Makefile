@@ -1,8 +1,9 @@
 # Front door for a fresh clone: `make run` builds and starts the program,
-# `make test` builds everything and runs every test: the unit and
-# end-to-end tests, the same again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the fuzzers for a bounded time.
-.PHONY: all build run test unit-test sanitize-test fuzz clean
+# `make test` builds everything and runs every check: formatting and
+# clang-tidy, the fuzzers for a bounded time, the unit and end-to-end
+# tests, and the same tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+.PHONY: all build run test lint unit-test sanitize-test fuzz bench package clean
 
 all: build
 
@@ -21,10 +22,21 @@ sanitize-test:
 	cmake --build --preset sanitize -j 2
 	ctest --preset sanitize -j 2
 
+lint: build
+	scripts/lint
+
 fuzz:
 	scripts/run-fuzzers
 
-test: fuzz unit-test sanitize-test
+bench: build
+	bench/run-benchmark
+
+package:
+	cmake --preset package
+	cmake --build --preset package -j 2
+	cpack --preset package
+
+test: lint fuzz unit-test sanitize-test
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-fuzz build-package

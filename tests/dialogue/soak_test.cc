@@ -22,7 +22,7 @@ struct SoakRandom : RandomSource {
   float next() override {
     const std::uint32_t pick = engine() % 64;
     if (pick == 0) return 0.0f;
-    if (pick == 1) return 1.0f - std::numeric_limits<float>::epsilon() / 2;
+    if (pick == 1) return testing::kLargestBelowOne;
     return static_cast<float>(engine() >> 8) * 0x1p-24f;
   }
   std::mt19937 engine;

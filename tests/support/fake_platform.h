@@ -2,6 +2,7 @@
 #define VORNEK_TESTS_SUPPORT_FAKE_PLATFORM_H_
 
 #include <deque>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "support/screen_model.h"
 
 namespace vornek::testing {
+
+/// The largest float below 1: the highest fraction a random source gives.
+inline constexpr float kLargestBelowOne =
+    1.0f - std::numeric_limits<float>::epsilon() / 2;
 
 /// A screen that records every byte, as a terminal or as a file.
 struct RecordingScreen : Screen {

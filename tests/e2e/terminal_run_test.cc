@@ -14,6 +14,16 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
+// Breaks off a run that is waiting for an answer and checks that the
+// terminal got its own settings back.
+void breakOffAndCheckTerminal(TerminalRun& run) {
+  run.type("\x03");
+  ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
+  run.type(" ");
+  EXPECT_EQ(130, run.waitForEnd().code);
+  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+}
+
 bool hasRow(const ScreenModel& s, const std::string& text) {
   for (const std::string& row : s.rows()) {
     if (row == text) return true;
@@ -72,6 +82,7 @@ TEST(TerminalRun, RefusedRaceAndClassRedrawTheirScreens) {
       (Rows{"", "1 - Fighter", "5 - Cleric", "7 - Thief", "20 - Fighter/Thief",
             "", "What class is your character?", "?"}),
       run.screen().rows());
+  breakOffAndCheckTerminal(run);
 }
 
 TEST(TerminalRun, AnUnreadableAnswerIsRedoneOnTheSameScreen) {
@@ -85,6 +96,7 @@ TEST(TerminalRun, AnUnreadableAnswerIsRedoneOnTheSameScreen) {
                   "What level is your character?", "? abc", "",
                   "Redo from start", "?"}),
             run.screen().rows());
+  breakOffAndCheckTerminal(run);
 }
 
 TEST(TerminalRun, TheAnswerStopsAt255CharactersWithABeep) {
@@ -98,6 +110,7 @@ TEST(TerminalRun, TheAnswerStopsAt255CharactersWithABeep) {
   EXPECT_EQ(std::string(80, '1'), rows[3]);
   EXPECT_EQ(std::string(80, '1'), rows[4]);
   EXPECT_EQ(std::string(17, '1'), rows[5]);
+  breakOffAndCheckTerminal(run);
 }
 
 TEST(TerminalRun, BackspaceAndArrowsEditTheAnswer) {
@@ -109,6 +122,7 @@ TEST(TerminalRun, BackspaceAndArrowsEditTheAnswer) {
   ASSERT_TRUE(run.waitForText("Hitpoints:"));
   EXPECT_TRUE(hasRow(run.screen(), "Level: 14"));
   EXPECT_EQ(0, run.waitForEnd().code);
+  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
 }
 
 TEST(TerminalRun, CtrlCBreaksTheRunAndRestoresTheTerminal) {

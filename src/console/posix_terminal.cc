@@ -27,15 +27,38 @@ constexpr std::size_t kLongestLineKept = 1 << 20;
 // The terminal's own settings while the program has it in raw mode; the
 // signal handler needs them, so they live outside any object.
 struct termios savedTermios;
+struct termios rawTermios;
 volatile std::sig_atomic_t rawModeActive = 0;
 volatile std::sig_atomic_t breakRequested = 0;
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 struct sigaction previousActions[sizeof kEndingSignals / sizeof(int)];
+struct sigaction previousStop;
 
 extern "C" void restoreAndExit(int signal) {
   if (rawModeActive) tcsetattr(kKeyboardFd, TCSANOW, &savedTermios);
   _exit(128 + signal);
+}
+
+// Stopped while editing (SIGTSTP from outside; Ctrl+Z is only a key in raw
+// mode): the terminal gets its own settings for the time of the stop, and
+// raw mode comes back when the program is continued.
+extern "C" void stopWithTerminalRestored(int) {
+  const int savedErrno = errno;
+  tcsetattr(kKeyboardFd, TCSANOW, &savedTermios);
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction mine {};
+  sigaction(SIGTSTP, &stop, &mine);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  sigaction(SIGTSTP, &mine, nullptr);
+  tcsetattr(kKeyboardFd, TCSANOW, &rawTermios);
+  errno = savedErrno;
 }
 
 extern "C" void noteBreak(int) { breakRequested = 1; }
@@ -48,12 +71,17 @@ void installEndingHandlers() {
   for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
     sigaction(kEndingSignals[i], &action, &previousActions[i]);
   }
+  struct sigaction stop {};
+  stop.sa_handler = stopWithTerminalRestored;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &previousStop);
 }
 
 void restoreHandlers() {
   for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
     sigaction(kEndingSignals[i], &previousActions[i], nullptr);
   }
+  sigaction(SIGTSTP, &previousStop, nullptr);
 }
 
 bool termIsDumb() {
@@ -124,7 +152,8 @@ PosixKeyboard::~PosixKeyboard() { PosixKeyboard::endEditing(); }
 void PosixKeyboard::beginEditing() {
   if (rawModeActive || isatty(kKeyboardFd) != 1) return;
   if (tcgetattr(kKeyboardFd, &savedTermios) != 0) return;
-  struct termios raw = savedTermios;
+  struct termios& raw = rawTermios;
+  raw = savedTermios;
   // Input: no break signal, no CR to LF, no parity check, no stripping, no
   // flow control. Local: no echo, no line editing, no signal keys. Output
   // processing stays as the user has it.

@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -59,24 +61,51 @@ TerminalRun::TerminalRun(const std::string& binary, int columns,
     throw std::runtime_error("openpty failed");
   }
   tcgetattr(slave_, &before_);
+  int report[2];
+  if (pipe(report) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();
   if (pid_ == 0) {
+    // Like a shell: lead a session on the terminal and run the program as
+    // its foreground job, so the program's process group is not orphaned
+    // and job-control signals act as they do for a user.
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
-    dup2(slave_, 0);
-    dup2(slave_, 1);
-    dup2(slave_, 2);
     close(master_);
-    close(slave_);
-    setenv("TERM", term.c_str(), 1);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    close(report[0]);
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      ::signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(slave_, getpgrp());
+      ::signal(SIGTTOU, SIG_DFL);
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      dup2(slave_, 2);
+      close(slave_);
+      close(report[1]);
+      setenv("TERM", term.c_str(), 1);
+      execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    (void)!write(report[1], &job, sizeof job);
+    int status = 0;
+    while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+      ::signal(WTERMSIG(status), SIG_DFL);
+      raise(WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
   }
+  close(report[1]);
+  if (read(report[0], &job_, sizeof job_) != sizeof job_) job_ = -1;
+  close(report[0]);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 TerminalRun::~TerminalRun() {
   if (!ended_ && pid_ > 0) {
+    if (job_ > 0) kill(job_, SIGKILL);
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
@@ -133,7 +162,31 @@ Ending TerminalRun::waitForEnd(double seconds) {
   return e;
 }
 
-void TerminalRun::signal(int number) { kill(pid_, number); }
+void TerminalRun::signal(int number) { kill(job_, number); }
+
+bool TerminalRun::waitForStop(double seconds) {
+  const auto deadline =
+      SteadyClock::now() + std::chrono::duration<double>(seconds);
+  const std::string statFile = "/proc/" + std::to_string(job_) + "/stat";
+  while (SteadyClock::now() < deadline) {
+    std::ifstream stat(statFile);
+    std::string pid, name, state;
+    stat >> pid >> name >> state;  // the program's name holds no blank
+    if (state == "T") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+bool TerminalRun::waitForRawMode(double seconds) {
+  const auto deadline =
+      SteadyClock::now() + std::chrono::duration<double>(seconds);
+  while (SteadyClock::now() < deadline) {
+    if (!(settings().c_lflag & ICANON)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
 
 struct termios TerminalRun::settings() const {
   struct termios now {};

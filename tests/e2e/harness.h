@@ -40,6 +40,10 @@ class TerminalRun {
   bool waitForText(const std::string& text, double seconds = 5);
   /// Waits for the program to end, killing it after `seconds`.
   Ending waitForEnd(double seconds = 5);
+  /// Waits until the program has stopped (SIGTSTP).
+  bool waitForStop(double seconds = 5);
+  /// Waits until the terminal is in raw mode (no line editing).
+  bool waitForRawMode(double seconds = 5);
   /// Sends a signal to the program.
   void signal(int number);
   /// The terminal's settings now.
@@ -52,7 +56,8 @@ class TerminalRun {
  private:
   void drain(int waitMs);
 
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;  ///< the session leader that stands in for a shell
+  pid_t job_ = -1;  ///< the program itself
   int master_ = -1;
   int slave_ = -1;
   struct termios before_ {};

@@ -167,6 +167,21 @@ TEST(TerminalRun, SignalsWhileTypingRestoreTheTerminal) {
   }
 }
 
+TEST(TerminalRun, AStopWhileTypingGivesTheTerminalBackUntilContinued) {
+  TerminalRun run(kVornekBinary);
+  ASSERT_TRUE(run.waitForText("What level"));
+  run.type("1");
+  ASSERT_TRUE(run.waitForText("? 1"));
+  run.signal(SIGTSTP);
+  ASSERT_TRUE(run.waitForStop());
+  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  run.signal(SIGCONT);
+  ASSERT_TRUE(run.waitForRawMode());
+  run.type("2\r");
+  ASSERT_TRUE(run.waitForText("What race"));
+  breakOffAndCheckTerminal(run);
+}
+
 TEST(TerminalRun, ADumbTerminalGetsNoControlSequences) {
   TerminalRun run(kVornekBinary, 80, "dumb");
   ASSERT_TRUE(run.waitForText("What level"));

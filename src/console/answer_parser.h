@@ -15,14 +15,14 @@ enum class AnswerVerdict {
 
 /// A number answer: the verdict and, when accepted, the value.
 struct NumberAnswer {
-  AnswerVerdict verdict = AnswerVerdict::kRefused;
-  float value = 0.0f;
+  AnswerVerdict verdict = AnswerVerdict::kRefused;  ///< how it was taken
+  float value = 0.0f;  ///< the nearest float; 0 unless accepted
 };
 
 /// A text answer: the verdict and, when accepted, the text.
 struct TextAnswer {
-  AnswerVerdict verdict = AnswerVerdict::kRefused;
-  std::string text;
+  AnswerVerdict verdict = AnswerVerdict::kRefused;  ///< how it was taken
+  std::string text;  ///< the text; empty unless accepted
 };
 
 /// Reads a number answer: blanks ignored anywhere, empty gives 0, a decimal

@@ -19,7 +19,7 @@ inline constexpr int kExitBreak = 130;
 /// Thrown when a run is over and its last words are on the screen; carries
 /// the exit status to the program's entry point.
 struct RunEnded {
-  int exitStatus = kExitNormal;
+  int exitStatus = kExitNormal;  ///< what the process ends with
 };
 
 /// What the rest of the program uses of the machine: the screen and printer
@@ -28,8 +28,8 @@ class Console {
  public:
   /// A console on `platform`; nothing is written yet.
   explicit Console(Platform& platform);
-  Console(const Console&) = delete;
-  Console& operator=(const Console&) = delete;
+  Console(const Console&) = delete;             ///< one console per run
+  Console& operator=(const Console&) = delete;  ///< one console per run
 
   /// The screen channel.
   OutputChannel& screen() { return screen_; }

@@ -31,19 +31,19 @@ enum class KeyboardMode {
 
 /// One key byte, or why there is none.
 struct Key {
-  enum class Kind { kByte, kNone, kEnd } kind = Kind::kEnd;
-  unsigned char byte = 0;
+  enum class Kind { kByte, kNone, kEnd } kind = Kind::kEnd;  ///< what came
+  unsigned char byte = 0;  ///< the key byte, for kByte
 };
 
 /// One line read from the keyboard in a line mode.
 struct KeyboardLine {
-  enum class Kind { kLine, kEnd, kBreak } kind = Kind::kEnd;
+  enum class Kind { kLine, kEnd, kBreak } kind = Kind::kEnd;  ///< what came
   std::string text;  ///< without its line end
 };
 
 /// The keyboard.
 struct Keyboard {
-  virtual ~Keyboard() = default;
+  virtual ~Keyboard() = default;  ///< used through this interface
   /// How answers are read from this keyboard.
   virtual KeyboardMode mode() const = 0;
   /// Starts editing one answer (raw mode); ended by endEditing.
@@ -73,7 +73,7 @@ enum class PrinterFault {
 
 /// The first parallel printer.
 struct PrinterPort {
-  virtual ~PrinterPort() = default;
+  virtual ~PrinterPort() = default;  ///< used through this interface
   /// Sends bytes, opening the device the first time; kNone on success.
   virtual PrinterFault send(std::string_view bytes) = 0;
 };
@@ -86,14 +86,14 @@ struct TimeOfDay {
 
 /// The clock.
 struct Clock {
-  virtual ~Clock() = default;
+  virtual ~Clock() = default;  ///< used through this interface
   /// The time now.
   virtual TimeOfDay now() = 0;
 };
 
 /// A uniform sequence of fractions.
 struct RandomSource {
-  virtual ~RandomSource() = default;
+  virtual ~RandomSource() = default;  ///< used through this interface
   /// Starts the sequence from a time of day.
   virtual void seed(TimeOfDay time) = 0;
   /// The next fraction r, 0 <= r < 1.
@@ -102,11 +102,11 @@ struct RandomSource {
 
 /// Everything the program reaches of the machine.
 struct Platform {
-  Screen& screen;
-  Keyboard& keyboard;
-  PrinterPort& printer;
-  Clock& clock;
-  RandomSource& random;
+  Screen& screen;        ///< the text screen
+  Keyboard& keyboard;    ///< the keyboard
+  PrinterPort& printer;  ///< the first parallel printer
+  Clock& clock;          ///< the time of day
+  RandomSource& random;  ///< the random fractions
 };
 
 }  // namespace vornek

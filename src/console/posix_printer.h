@@ -18,10 +18,12 @@ class DevicePrinter final : public PrinterPort {
  public:
   /// A printer on the device at `path`; nothing is opened yet.
   explicit DevicePrinter(std::string path);
-  DevicePrinter(const DevicePrinter&) = delete;
-  DevicePrinter& operator=(const DevicePrinter&) = delete;
+  DevicePrinter(const DevicePrinter&) = delete;  ///< owns the open device
+  DevicePrinter& operator=(const DevicePrinter&) = delete;  ///< likewise
+  /// Closes the device when it was opened.
   ~DevicePrinter() override;
 
+  /// PrinterPort: opens the device on the first call, then writes.
   PrinterFault send(std::string_view bytes) override;
 
  private:

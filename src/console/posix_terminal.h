@@ -17,6 +17,8 @@ class PosixScreen final : public Screen {
  public:
   /// A screen on standard output.
   PosixScreen();
+
+  // Screen, writing to standard output:
   void put(std::string_view bytes) override;
   void flush() override;
   bool isTerminal() const override { return isTerminal_; }
@@ -35,10 +37,12 @@ class PosixKeyboard final : public Keyboard {
   /// A keyboard on standard input; the screen decides whether editing on it
   /// can be shown.
   explicit PosixKeyboard(const Screen& screen);
-  PosixKeyboard(const PosixKeyboard&) = delete;
-  PosixKeyboard& operator=(const PosixKeyboard&) = delete;
+  PosixKeyboard(const PosixKeyboard&) = delete;  ///< owns the terminal state
+  PosixKeyboard& operator=(const PosixKeyboard&) = delete;  ///< likewise
+  /// Gives the terminal its own settings back if still editing.
   ~PosixKeyboard() override;
 
+  // Keyboard, reading standard input:
   KeyboardMode mode() const override { return mode_; }
   void beginEditing() override;
   void endEditing() override;

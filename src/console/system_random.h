@@ -10,6 +10,7 @@ namespace vornek {
 /// The system's real-time clock.
 class SystemClock : public Clock {
  public:
+  /// Clock: CLOCK_REALTIME, nanoseconds included.
   TimeOfDay now() override;
 };
 
@@ -17,7 +18,9 @@ class SystemClock : public Clock {
 /// permuted congruential generator): tiny, fast to seed, well tested.
 class PcgRandom final : public RandomSource {
  public:
+  /// RandomSource: a new sequence from the whole clock reading.
   void seed(TimeOfDay time) override;
+  /// RandomSource: 24 random bits as a fraction below 1.
   float next() override;
   /// The next 32 random bits.
   std::uint32_t nextBits();

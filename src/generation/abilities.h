@@ -11,8 +11,8 @@ namespace vornek {
 
 /// One roll: three values from 2 to 6 in the order drawn, and their sum.
 struct AbilityRoll {
-  std::array<float, 3> values{};
-  float sum = 0.0f;
+  std::array<float, 3> values{};  ///< each 2 to 6, in the order drawn
+  float sum = 0.0f;               ///< 6 to 18
 };
 
 /// A die from one random fraction: the largest whole number not above

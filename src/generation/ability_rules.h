@@ -20,14 +20,14 @@ enum class Ability {
 
 /// A bonus added to the roll for the classes of a set.
 struct ClassBonus {
-  ClassMatch classes;
-  float bonus = 0.0f;
+  ClassMatch classes;  ///< the classes that get it
+  float bonus = 0.0f;  ///< added to the roll's sum
 };
 
 /// The lowest score accepted for the classes of a set.
 struct ClassMinimum {
-  ClassMatch classes;
-  float minimum = 0.0f;
+  ClassMatch classes;    ///< the classes it applies to
+  float minimum = 0.0f;  ///< the lowest score accepted
 };
 
 /// In which order a rule tests a score.
@@ -38,10 +38,10 @@ enum class TestOrder {
 
 /// The constant rule of one ability.
 struct AbilityRule {
-  std::span<const ClassBonus> classBonuses;  ///< 0 for classes not listed
-  std::array<float, 6> racialAdjustments{};  ///< by race code 1 to 6
-  std::span<const ClassMinimum> classMinimums;
-  TestOrder order = TestOrder::kMinimumsFirst;
+  std::span<const ClassBonus> classBonuses;     ///< 0 for classes not listed
+  std::array<float, 6> racialAdjustments{};     ///< by race code 1 to 6
+  std::span<const ClassMinimum> classMinimums;  ///< every one that applies
+  TestOrder order = TestOrder::kMinimumsFirst;  ///< order of the tests
 
   /// The class bonus for a class value.
   float classBonus(float characterClass) const;

@@ -22,9 +22,9 @@ struct ClassRange {
 /// A set of class codes as a rule names them: listed codes, and up to two
 /// open ranges that also take fractional values.
 struct ClassMatch {
-  std::array<int, 16> codes{};  ///< the listed codes, ended by 0
-  std::array<ClassRange, 2> ranges{};
-  CodeMatching matching = CodeMatching::kExact;
+  std::array<int, 16> codes{};         ///< the listed codes, ended by 0
+  std::array<ClassRange, 2> ranges{};  ///< unused ones are empty
+  CodeMatching matching = CodeMatching::kExact;  ///< how `codes` compare
 
   /// True when `characterClass` belongs to the set.
   bool matches(float characterClass) const {

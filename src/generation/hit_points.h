@@ -12,7 +12,7 @@ namespace vornek {
 
 /// The hit dice of a group of classes.
 struct HitPointGroup {
-  ClassMatch classes;
+  ClassMatch classes;       ///< the class codes of the group
   float dieScale = 0.0f;    ///< s: the die is floor(r * s) + 2
   float diceCap = 0.0f;     ///< N: the highest level that gets a hit die
   float levelBonus = 0.0f;  ///< k: hit points for each level above N

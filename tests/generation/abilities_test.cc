@@ -15,8 +15,7 @@ namespace {
 using testing::FakePlatform;
 using testing::withConsole;
 
-constexpr float kLargestBelowOne =
-    1.0f - std::numeric_limits<float>::epsilon() / 2;
+using testing::kLargestBelowOne;
 
 constexpr float kHalfElf = 1, kHalfling = 2, kDwarf = 3, kElf = 4, kGnome = 5,
                 kHuman = 6;

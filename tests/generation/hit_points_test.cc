@@ -13,8 +13,7 @@ namespace {
 using testing::FakePlatform;
 using testing::withConsole;
 
-constexpr float kLargestBelowOne =
-    1.0f - std::numeric_limits<float>::epsilon() / 2;
+using testing::kLargestBelowOne;
 
 TEST(ExceptionalStrength, ClassesAreOneToThreeAndBetweenSixteenAndTwentySix) {
   for (float c : {1.0f, 2.0f, 3.0f, 17.0f, 21.0f, 25.0f, 17.5f, 16.1f, 25.9f}) {

@@ -99,13 +99,7 @@ float Console::readNumber() {
   for (;;) {
     const NumberAnswer answer = parseNumberAnswer(readAnswer());
     if (answer.verdict == AnswerVerdict::kAccepted) return answer.value;
-    screen_.endLine();
-    if (answer.verdict == AnswerVerdict::kOverflow) {
-      screen_.writeText("Overflow");
-      screen_.endLine();
-    }
-    screen_.writeText("Redo from start");
-    screen_.endLine();
+    refuseAnswer(answer.verdict);
   }
 }
 
@@ -113,10 +107,18 @@ std::string Console::readText() {
   for (;;) {
     TextAnswer answer = parseTextAnswer(readAnswer());
     if (answer.verdict == AnswerVerdict::kAccepted) return answer.text;
-    screen_.endLine();
-    screen_.writeText("Redo from start");
+    refuseAnswer(answer.verdict);
+  }
+}
+
+void Console::refuseAnswer(AnswerVerdict verdict) {
+  screen_.endLine();
+  if (verdict == AnswerVerdict::kOverflow) {
+    screen_.writeText("Overflow");
     screen_.endLine();
   }
+  screen_.writeText("Redo from start");
+  screen_.endLine();
 }
 
 std::string Console::readAnswer() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/answer_parser.h"
 #include "console/devices.h"
 #include "console/output_channel.h"
 
@@ -65,6 +66,7 @@ class Console {
   };
 
   std::string readAnswer();
+  void refuseAnswer(AnswerVerdict verdict);
   std::string editAnswer();
   [[noreturn]] void breakRun();
   [[noreturn]] void endWithKeyPrompt(int exitStatus);

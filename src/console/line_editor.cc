@@ -93,8 +93,8 @@ void LineEditor::feedCsi(unsigned char byte, std::string& screen) {
     const std::string& p = csiParameters_;
     if (byte == '~') {
       if (p == "3" && cursor_ < text_.size()) erase(cursor_, screen);
-      if (p == "1" || p == "7") moveCursor(0, screen);
-      if (p == "4" || p == "8") moveCursor(text_.size(), screen);
+      if (p == "1" || p == "7") cursorKey('H', screen);  // Home
+      if (p == "4" || p == "8") cursorKey('F', screen);  // End
       return;
     }
     if (p.empty()) cursorKey(byte, screen);  // modified keys are ignored

@@ -44,6 +44,16 @@ struct Dialogue {
   Character character;
 };
 
+// The character after one question answered once with `typed`.
+template <typename Ask>
+Character answeredOnce(Ask ask, const char* typed, float race = 0) {
+  Dialogue d;
+  d.character.race = race;
+  d.fake.answer({typed});
+  withConsole(d.fake, [&](Console& c) { ask(c, d.character); });
+  return d.character;
+}
+
 TEST(Program, StartScreen) {
   Dialogue d;
   d.fake.answer({"5"});
@@ -64,10 +74,7 @@ TEST(Program, LevelIsTakenAsTyped) {
                                                  {"0", 0},     {"2.5", 2.5f},
                                                  {"100", 100}, {"1E30", 1e30f}};
   for (const auto& [typed, level] : cases) {
-    Dialogue d;
-    d.fake.answer({typed});
-    withConsole(d.fake, [&](Console& c) { askLevel(c, d.character); });
-    EXPECT_EQ(level, d.character.level) << typed;
+    EXPECT_EQ(level, answeredOnce(askLevel, typed).level) << typed;
   }
 }
 
@@ -90,10 +97,7 @@ TEST(Program, RaceScreenRepeatsUntilTheRaceIsOneToSix) {
 
 TEST(Program, RaceBoundsAreAccepted) {
   for (const char* typed : {"1", "6", "1.5", "5.99"}) {
-    Dialogue d;
-    d.fake.answer({typed});
-    withConsole(d.fake, [&](Console& c) { askRace(c, d.character); });
-    EXPECT_EQ(std::stof(typed), d.character.race);
+    EXPECT_EQ(std::stof(typed), answeredOnce(askRace, typed).race);
   }
 }
 
@@ -121,11 +125,9 @@ TEST(Program, ClassScreenRepeatsUntilTheClassIsOneToThirtySix) {
 
 TEST(Program, AnyClassFromOneToThirtySixIsAcceptedForAnyRace) {
   for (const char* typed : {"1", "36", "4", "33"}) {
-    Dialogue d;
-    d.character.race = 3;  // Dwarf: no Mage in the menu
-    d.fake.answer({typed});
-    withConsole(d.fake, [&](Console& c) { askClass(c, d.character); });
-    EXPECT_EQ(std::stof(typed), d.character.characterClass);
+    // Race 3, the Dwarf, has no Mage in its menu.
+    EXPECT_EQ(std::stof(typed),
+              answeredOnce(askClass, typed, /*race=*/3).characterClass);
   }
 }
 
@@ -146,10 +148,7 @@ TEST(Program, PrintedCopyAnswerIsStoredExactly) {
       {"", ""},   {"\" y\"", " y"}, {"x", "x"},
   };
   for (const auto& [typed, stored] : cases) {
-    Dialogue d;
-    d.fake.answer({typed});
-    withConsole(d.fake, [&](Console& c) { askPrintedCopy(c, d.character); });
-    EXPECT_EQ(stored, d.character.printAnswer) << typed;
+    EXPECT_EQ(stored, answeredOnce(askPrintedCopy, typed).printAnswer) << typed;
   }
 }
 

@@ -1,7 +1,8 @@
 #include "build_config.h"
+#include "console/pcg_random.h"
 #include "console/posix_printer.h"
 #include "console/posix_terminal.h"
-#include "console/system_random.h"
+#include "console/system_clock.h"
 #include "dialogue/program.h"
 
 int main() {

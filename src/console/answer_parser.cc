@@ -1,6 +1,5 @@
 #include "console/answer_parser.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -18,7 +17,6 @@ char upper(char c) {
 // Converts a normalised C number text (decimal, or hexadecimal with 0x) to
 // the nearest float; out-of-range magnitudes are an overflow.
 NumberAnswer convert(const std::string& text) {
-  errno = 0;
   char* end = nullptr;
   const float value = std::strtof(text.c_str(), &end);
   if (end != text.c_str() + text.size()) return {AnswerVerdict::kRefused, 0};

@@ -27,11 +27,11 @@ struct TextAnswer {
 
 /// Reads a number answer: blanks ignored anywhere, empty gives 0, a decimal
 /// number with sign, point and E or D exponent, or &H hex and &O octal.
-NumberAnswer parseNumberAnswer(std::string_view line);
+[[nodiscard]] NumberAnswer parseNumberAnswer(std::string_view line);
 
 /// Reads a text answer: trimmed, ending at a comma, or taken between double
 /// quotes; anything after the value other than blanks refuses it.
-TextAnswer parseTextAnswer(std::string_view line);
+[[nodiscard]] TextAnswer parseTextAnswer(std::string_view line);
 
 }  // namespace vornek
 

@@ -156,7 +156,7 @@ std::string Console::editAnswer() {
           editor.inEscapeSequence() ? kEscapeWaitMs : -1);
       if (key.kind == Key::Kind::kEnd) {
         outcome = LineEditor::Outcome::kEnd;
-      } else if (key.kind == Key::Kind::kNone) {
+      } else if (key.kind == Key::Kind::kTimedOut) {
         editor.keyTimedOut();
       } else {
         echo.clear();
@@ -186,8 +186,6 @@ std::string Console::editAnswer() {
 void Console::seedRandomFromClock() {
   platform_.random.seed(platform_.clock.now());
 }
-
-float Console::nextRandom() { return platform_.random.next(); }
 
 bool Console::isRedirected() const {
   return platform_.keyboard.mode() == KeyboardMode::kLines ||

@@ -7,21 +7,10 @@
 #include "console/answer_parser.h"
 #include "console/devices.h"
 #include "console/output_channel.h"
+#include "console/random_source.h"
+#include "console/run_ended.h"
 
 namespace vornek {
-
-/// Exit status of a run that ended normally.
-inline constexpr int kExitNormal = 0;
-/// Exit status after an error report.
-inline constexpr int kExitError = 1;
-/// Exit status after Ctrl+C.
-inline constexpr int kExitBreak = 130;
-
-/// Thrown when a run is over and its last words are on the screen; carries
-/// the exit status to the program's entry point.
-struct RunEnded {
-  int exitStatus = kExitNormal;  ///< what the process ends with
-};
 
 /// What the rest of the program uses of the machine: the screen and printer
 /// channels, the answers, the random numbers and the error report.
@@ -44,8 +33,8 @@ class Console {
 
   /// Seeds the random numbers from the time of day.
   void seedRandomFromClock();
-  /// The next random fraction r, 0 <= r < 1.
-  float nextRandom();
+  /// The random fractions, for whatever draws them.
+  RandomSource& random() { return platform_.random; }
 
   /// Writes the error report for `message`, waits for a key when the
   /// keyboard and the screen are a terminal, and ends the run (status 1).

@@ -1,11 +1,11 @@
 #ifndef VORNEK_CONSOLE_DEVICES_H_
 #define VORNEK_CONSOLE_DEVICES_H_
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "console/output_channel.h"
+#include "console/random_source.h"
 
 namespace vornek {
 
@@ -31,7 +31,7 @@ enum class KeyboardMode {
 
 /// One key byte, or why there is none.
 struct Key {
-  enum class Kind { kByte, kNone, kEnd } kind = Kind::kEnd;  ///< what came
+  enum class Kind { kByte, kTimedOut, kEnd } kind = Kind::kEnd;  ///< what came
   unsigned char byte = 0;  ///< the key byte, for kByte
 };
 
@@ -43,14 +43,14 @@ struct KeyboardLine {
 
 /// The keyboard.
 struct Keyboard {
-  virtual ~Keyboard() = default;  ///< used through this interface
+  virtual ~Keyboard() = default;
   /// How answers are read from this keyboard.
   virtual KeyboardMode mode() const = 0;
   /// Starts editing one answer (raw mode); ended by endEditing.
   virtual void beginEditing() = 0;
   /// Ends editing and gives the terminal its own settings back.
   virtual void endEditing() = 0;
-  /// While editing: the next key byte; kNone when `waitMs` passed without
+  /// While editing: the next key byte; kTimedOut when `waitMs` passed without
   /// one (a negative wait waits for ever); kEnd when the keyboard is gone.
   virtual Key readKey(int waitMs) = 0;
   /// In a line mode: the next line, its end, or a Ctrl+C.
@@ -73,31 +73,15 @@ enum class PrinterFault {
 
 /// The first parallel printer.
 struct PrinterPort {
-  virtual ~PrinterPort() = default;  ///< used through this interface
+  virtual ~PrinterPort() = default;
   /// Sends bytes, opening the device the first time; kNone on success.
-  virtual PrinterFault send(std::string_view bytes) = 0;
+  [[nodiscard]] virtual PrinterFault send(std::string_view bytes) = 0;
 };
 
-/// The time of day at the clock's full resolution.
-struct TimeOfDay {
-  std::int64_t seconds = 0;      ///< since the epoch
-  std::int64_t nanoseconds = 0;  ///< within the second
-};
-
-/// The clock.
+/// The time of day, read once to seed the random numbers.
 struct Clock {
-  virtual ~Clock() = default;  ///< used through this interface
-  /// The time now.
+  virtual ~Clock() = default;
   virtual TimeOfDay now() = 0;
-};
-
-/// A uniform sequence of fractions.
-struct RandomSource {
-  virtual ~RandomSource() = default;  ///< used through this interface
-  /// Starts the sequence from a time of day.
-  virtual void seed(TimeOfDay time) = 0;
-  /// The next fraction r, 0 <= r < 1.
-  virtual float next() = 0;
 };
 
 /// Everything the program reaches of the machine.

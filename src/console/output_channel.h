@@ -11,7 +11,7 @@ inline constexpr int kLineWidth = 80;
 
 /// Where a channel's bytes go: the screen or the printer device.
 struct ByteSink {
-  virtual ~ByteSink() = default;  ///< sinks are used through this interface
+  virtual ~ByteSink() = default;
   /// Takes bytes to be shown or printed.
   virtual void put(std::string_view bytes) = 0;
   /// Told after every end of line, so a device can pass a whole line on.

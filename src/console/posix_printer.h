@@ -19,7 +19,7 @@ class DevicePrinter final : public PrinterPort {
   /// A printer on the device at `path`; nothing is opened yet.
   explicit DevicePrinter(std::string path);
   DevicePrinter(const DevicePrinter&) = delete;  ///< owns the open device
-  DevicePrinter& operator=(const DevicePrinter&) = delete;  ///< likewise
+  DevicePrinter& operator=(const DevicePrinter&) = delete;
   /// Closes the device when it was opened.
   ~DevicePrinter() override;
 

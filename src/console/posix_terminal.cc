@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "console/console.h"
+#include "console/run_ended.h"
 
 namespace vornek {
 
@@ -186,7 +186,7 @@ Key PosixKeyboard::readKey(int waitMs) {
     do {
       ready = poll(&p, 1, waitMs);
     } while (ready < 0 && errno == EINTR);
-    if (ready == 0) return {Key::Kind::kNone, 0};
+    if (ready == 0) return {Key::Kind::kTimedOut, 0};
   }
   for (;;) {
     unsigned char byte = 0;

@@ -38,7 +38,7 @@ class PosixKeyboard final : public Keyboard {
   /// can be shown.
   explicit PosixKeyboard(const Screen& screen);
   PosixKeyboard(const PosixKeyboard&) = delete;  ///< owns the terminal state
-  PosixKeyboard& operator=(const PosixKeyboard&) = delete;  ///< likewise
+  PosixKeyboard& operator=(const PosixKeyboard&) = delete;
   /// Gives the terminal its own settings back if still editing.
   ~PosixKeyboard() override;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "dialogue/catalogue.h"
+#include "dialogue/menus.h"
 #include "generation/abilities.h"
 #include "generation/exceptional_strength.h"
 #include "generation/hit_points.h"
@@ -29,7 +29,7 @@ void writeLine(OutputChannel& screen, std::string_view text) {
 
 }  // namespace
 
-int classMenuNumber(float race) {
+int classMenuNumber(RaceId race) {
   // nearbyint rounds halves to even in the default rounding mode.
   return static_cast<int>(std::nearbyint(race));
 }
@@ -86,11 +86,12 @@ void runProgram(Console& console) {
   askClass(console, character);
   askPrintedCopy(console, character);
 
-  generateAbilities(console, character);
-  rollExceptionalStrength(console, character);
+  RandomSource& random = console.random();
+  generateAbilities(random, character);
+  rollExceptionalStrength(random, character);
   character.hitPointAdjustment = constitutionHitPointAdjustment(
       character.constitution, character.characterClass);
-  rollHitPoints(console, character);
+  if (!rollHitPoints(random, character)) console.abortRun("Overflow");
 
   showCharacterSheet(console, character);
   if (character.printAnswer == "Y") printCharacterCopy(console, character);

@@ -1,9 +1,9 @@
 #ifndef VORNEK_GENERATION_ABILITY_RULES_H_
 #define VORNEK_GENERATION_ABILITY_RULES_H_
 
-#include <array>
 #include <span>
 
+#include "character/character.h"
 #include "generation/class_match.h"
 
 namespace vornek {
@@ -20,35 +20,28 @@ enum class Ability {
 
 /// A bonus added to the roll for the classes of a set.
 struct ClassBonus {
-  ClassMatch classes;  ///< the classes that get it
-  float bonus = 0.0f;  ///< added to the roll's sum
+  ClassMatch classes;
+  float bonus = 0.0f;
 };
 
 /// The lowest score accepted for the classes of a set.
 struct ClassMinimum {
-  ClassMatch classes;    ///< the classes it applies to
-  float minimum = 0.0f;  ///< the lowest score accepted
-};
-
-/// In which order a rule tests a score.
-enum class TestOrder {
-  kMinimumsFirst,  ///< each class minimum, then the upper limit
-  kLimitFirst,     ///< the upper limit, then each class minimum
+  ClassMatch classes;
+  float minimum = 0.0f;
 };
 
 /// The constant rule of one ability.
 struct AbilityRule {
+  Ability ability = Ability::kStrength;
   std::span<const ClassBonus> classBonuses;     ///< 0 for classes not listed
-  std::array<float, 6> racialAdjustments{};     ///< by race code 1 to 6
   std::span<const ClassMinimum> classMinimums;  ///< every one that applies
-  TestOrder order = TestOrder::kMinimumsFirst;  ///< order of the tests
 
   /// The class bonus for a class value.
-  float classBonus(float characterClass) const;
+  float classBonus(ClassId characterClass) const;
   /// The racial adjustment for a race value (0 for a fraction).
-  float racialAdjustment(float race) const;
+  float racialAdjustment(RaceId race) const;
   /// The highest score accepted: 18 plus the racial adjustment.
-  float upperLimit(float race) const;
+  float upperLimit(RaceId race) const;
 };
 
 /// The rule of an ability.

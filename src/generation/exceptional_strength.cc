@@ -12,46 +12,32 @@ constexpr ClassMatch kExceptionalStrengthClasses =
 
 constexpr float kPercentileScale = 99.0f;
 
-// The constitution adjustment, step by step: a later step that applies
-// replaces the value of an earlier one.
-struct AdjustmentStep {
-  enum class Test { kEquals, kGreaterThan } test;
-  float constitution;
-  bool exceptionalStrengthOnly;
-  float adjustment;
-};
-
-constexpr AdjustmentStep kAdjustmentSteps[] = {
-    {AdjustmentStep::Test::kEquals, 15, false, 1},
-    {AdjustmentStep::Test::kGreaterThan, 15, false, 2},
-    {AdjustmentStep::Test::kEquals, 17, true, 3},
-    {AdjustmentStep::Test::kEquals, 18, true, 4},
-};
-
 }  // namespace
 
-bool isExceptionalStrengthClass(float characterClass) {
+bool isExceptionalStrengthClass(ClassId characterClass) {
   return kExceptionalStrengthClasses.matches(characterClass);
 }
 
-void rollExceptionalStrength(Console& console, Character& character) {
-  if (character.strength == 18.0f &&
-      isExceptionalStrengthClass(character.characterClass)) {
-    character.strengthPercentile = rollDie(console, kPercentileScale);
+bool hasExceptionalStrength(const Character& character) {
+  return character.strength == 18.0f &&
+         isExceptionalStrengthClass(character.characterClass);
+}
+
+void rollExceptionalStrength(RandomSource& random, Character& character) {
+  if (hasExceptionalStrength(character)) {
+    character.strengthPercentile = rollDie(random, kPercentileScale);
   }
 }
 
-float constitutionHitPointAdjustment(float constitution, float characterClass) {
+float constitutionHitPointAdjustment(float constitution,
+                                     ClassId characterClass) {
+  // A later test that applies replaces the value of an earlier one.
   const bool exceptional = isExceptionalStrengthClass(characterClass);
   float adjustment = 0.0f;
-  for (const AdjustmentStep& step : kAdjustmentSteps) {
-    const bool scoreMatches = step.test == AdjustmentStep::Test::kEquals
-                                  ? constitution == step.constitution
-                                  : constitution > step.constitution;
-    if (scoreMatches && (exceptional || !step.exceptionalStrengthOnly)) {
-      adjustment = step.adjustment;
-    }
-  }
+  if (constitution == 15.0f) adjustment = 1.0f;
+  if (constitution > 15.0f) adjustment = 2.0f;
+  if (exceptional && constitution == 17.0f) adjustment = 3.0f;
+  if (exceptional && constitution == 18.0f) adjustment = 4.0f;
   return adjustment;
 }
 

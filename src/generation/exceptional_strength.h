@@ -1,21 +1,26 @@
 #ifndef VORNEK_GENERATION_EXCEPTIONAL_STRENGTH_H_
 #define VORNEK_GENERATION_EXCEPTIONAL_STRENGTH_H_
 
-#include "console/console.h"
-#include "dialogue/character.h"
+#include "character/character.h"
+#include "console/random_source.h"
 
 namespace vornek {
 
 /// True for the classes that can have exceptional strength: 1, 2 and 3, and
 /// every class value strictly between 16 and 26.
-bool isExceptionalStrengthClass(float characterClass);
+bool isExceptionalStrengthClass(ClassId characterClass);
 
-/// Draws the percentile (2 to 100) for a strength of 18 in such a class;
-/// takes no draw otherwise.
-void rollExceptionalStrength(Console& console, Character& character);
+/// True when the character's strength carries a percentile: a strength of
+/// exactly 18 in an exceptional-strength class.
+bool hasExceptionalStrength(const Character& character);
+
+/// Draws the percentile (2 to 100) when the character has exceptional
+/// strength; takes no draw otherwise.
+void rollExceptionalStrength(RandomSource& random, Character& character);
 
 /// The hit points added per hit die for a constitution score.
-float constitutionHitPointAdjustment(float constitution, float characterClass);
+float constitutionHitPointAdjustment(float constitution,
+                                     ClassId characterClass);
 
 }  // namespace vornek
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "dialogue/catalogue.h"
+#include "character/names.h"
 #include "generation/exceptional_strength.h"
 #include "generation/hit_points.h"
 #include "sheet/commentary.h"
@@ -37,8 +37,7 @@ void writeSheet(Console& console, OutputChannel& out,
 
   out.writeText("Strength:");
   out.writeNumber(character.strength);
-  if (character.strength == 18.0f &&
-      isExceptionalStrengthClass(character.characterClass)) {
+  if (hasExceptionalStrength(character)) {
     if (character.strengthPercentile == 100.0f) {
       out.writeText("/ 00");
     } else {
@@ -74,9 +73,9 @@ void writeSheet(Console& console, OutputChannel& out,
     if (withCommentary) writeCommentary(out, line.table, line.value);
   }
 
-  const std::int32_t shown =
-      shownHitPointsOrAbort(console, character.hitPoints);
-  writeNumberLine(out, "Hitpoints:", static_cast<float>(shown));
+  const std::optional<std::int32_t> shown = shownHitPoints(character.hitPoints);
+  if (!shown) console.abortRun("Overflow");
+  writeNumberLine(out, "Hitpoints:", static_cast<float>(*shown));
 }
 
 }  // namespace

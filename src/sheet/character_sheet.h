@@ -1,8 +1,8 @@
 #ifndef VORNEK_SHEET_CHARACTER_SHEET_H_
 #define VORNEK_SHEET_CHARACTER_SHEET_H_
 
+#include "character/character.h"
 #include "console/console.h"
-#include "dialogue/character.h"
 
 namespace vornek {
 

@@ -19,7 +19,7 @@ using testing::FakePlatform;
 struct SoakRandom : RandomSource {
   explicit SoakRandom(std::uint32_t seed) : engine(seed) {}
   void seed(TimeOfDay) override {}
-  float next() override {
+  float nextRandom() override {
     const std::uint32_t pick = engine() % 64;
     if (pick == 0) return 0.0f;
     if (pick == 1) return testing::kLargestBelowOne;

@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "generation/ability_rules.h"
-#include "support/fake_platform.h"
+#include "support/scripted_random.h"
 
 namespace vornek {
 namespace {
 
-using testing::FakePlatform;
-using testing::withConsole;
-
 using testing::kLargestBelowOne;
+using testing::ScriptedRandom;
 
 constexpr float kHalfElf = 1, kHalfling = 2, kDwarf = 3, kElf = 4, kGnome = 5,
                 kHuman = 6;
@@ -140,70 +138,65 @@ TEST(AbilityRules, AcceptedScoresByRaceAndClass) {
 }
 
 TEST(AbilityRoll, DieFacesComeFromTheFraction) {
-  FakePlatform fake;
-  fake.random.fractions = {0.0f, 0.19999f, 0.2f, 0.5f, kLargestBelowOne};
+  ScriptedRandom random;
+  random.fractions = {0.0f, 0.19999f, 0.2f, 0.5f, kLargestBelowOne};
   std::vector<float> faces;
-  withConsole(fake, [&](Console& c) {
-    for (int i = 0; i < 5; ++i) faces.push_back(rollDie(c, 5));
-  });
+  for (int i = 0; i < 5; ++i) faces.push_back(rollDie(random, 5));
   EXPECT_EQ((std::vector<float>{2, 2, 3, 4, 6}), faces);
 }
 
 TEST(AbilityRoll, ThreeDrawsMakeTheSum) {
-  FakePlatform fake;
-  fake.roll(2, 5, 6);
+  ScriptedRandom random;
+  random.roll(2, 5, 6);
   AbilityRoll roll;
-  withConsole(fake, [&](Console& c) { roll = rollAbility(c); });
+  roll = rollAbility(random);
   EXPECT_EQ((std::array<float, 3>{2, 5, 6}), roll.values);
   EXPECT_EQ(13.0f, roll.sum);
-  EXPECT_EQ(3, fake.random.draws);
+  EXPECT_EQ(3, random.draws);
 }
 
 TEST(Generation, AbilitiesInOrderWithRejectedAttemptsRolledAgain) {
-  FakePlatform fake;
+  ScriptedRandom random;
   Character character;
   character.race = kHuman;
   character.characterClass = 1;  // Fighter
-  fake.roll(6, 6, 6);            // strength 22: too high
-  fake.roll(4, 4, 6);            // strength 18
-  fake.roll(3, 4, 5);            // dexterity 12
-  fake.roll(6, 6, 4);            // constitution 19: too high
-  fake.roll(2, 2, 2);            // constitution 9
-  fake.roll(5, 5, 5);            // intelligence 15
-  fake.roll(2, 3, 4);            // wisdom 9
-  fake.roll(6, 6, 5);            // charisma 17
-  withConsole(fake, [&](Console& c) { generateAbilities(c, character); });
+  random.roll(6, 6, 6);          // strength 22: too high
+  random.roll(4, 4, 6);          // strength 18
+  random.roll(3, 4, 5);          // dexterity 12
+  random.roll(6, 6, 4);          // constitution 19: too high
+  random.roll(2, 2, 2);          // constitution 9
+  random.roll(5, 5, 5);          // intelligence 15
+  random.roll(2, 3, 4);          // wisdom 9
+  random.roll(6, 6, 5);          // charisma 17
+  generateAbilities(random, character);
   EXPECT_EQ(18.0f, character.strength);
   EXPECT_EQ(12.0f, character.dexterity);
   EXPECT_EQ(9.0f, character.constitution);
   EXPECT_EQ(15.0f, character.intelligence);
   EXPECT_EQ(9.0f, character.wisdom);
   EXPECT_EQ(17.0f, character.charisma);
-  EXPECT_EQ(24, fake.random.draws);
+  EXPECT_EQ(24, random.draws);
 }
 
 TEST(Generation, DwarfPaladinCharismaIsAlwaysSeventeen) {
-  FakePlatform fake;
-  fake.roll(6, 6, 5);  // 16
-  fake.roll(5, 6, 6);  // 16
-  fake.roll(6, 6, 6);  // 17
+  ScriptedRandom random;
+  random.roll(6, 6, 5);  // 16
+  random.roll(5, 6, 6);  // 16
+  random.roll(6, 6, 6);  // 17
   float charisma = 0;
-  withConsole(fake, [&](Console& c) {
-    charisma = generateAbility(c, abilityRule(Ability::kCharisma), kDwarf, 3);
-  });
+  charisma =
+      generateAbility(random, abilityRule(Ability::kCharisma), kDwarf, 3);
   EXPECT_EQ(17.0f, charisma);
-  EXPECT_EQ(9, fake.random.draws);
+  EXPECT_EQ(9, random.draws);
 }
 
 TEST(Generation, AnAbilityWithoutRulesTakesItsFirstRoll) {
-  FakePlatform fake;
-  fake.roll(2, 2, 2);
+  ScriptedRandom random;
+  random.roll(2, 2, 2);
   float score = 0;
-  withConsole(fake, [&](Console& c) {
-    score = generateAbility(c, abilityRule(Ability::kStrength), kHuman, 4);
-  });
+  score = generateAbility(random, abilityRule(Ability::kStrength), kHuman, 4);
   EXPECT_EQ(6.0f, score);
-  EXPECT_EQ(3, fake.random.draws);
+  EXPECT_EQ(3, random.draws);
 }
 
 }  // namespace

@@ -5,15 +5,13 @@
 #include <limits>
 
 #include "generation/exceptional_strength.h"
-#include "support/fake_platform.h"
+#include "support/scripted_random.h"
 
 namespace vornek {
 namespace {
 
-using testing::FakePlatform;
-using testing::withConsole;
-
 using testing::kLargestBelowOne;
+using testing::ScriptedRandom;
 
 TEST(ExceptionalStrength, ClassesAreOneToThreeAndBetweenSixteenAndTwentySix) {
   for (float c : {1.0f, 2.0f, 3.0f, 17.0f, 21.0f, 25.0f, 17.5f, 16.1f, 25.9f}) {
@@ -38,15 +36,14 @@ TEST(ExceptionalStrength, PercentileIsDrawnOnlyForEighteenInSuchAClass) {
       {18, 4, 0.5f, 0, 0},       {18, 26, 0.5f, 0, 0},
   };
   for (const Case& c : cases) {
-    FakePlatform fake;
-    fake.random.fractions = {c.fraction};
+    ScriptedRandom random;
+    random.fractions = {c.fraction};
     Character character;
     character.strength = c.strength;
     character.characterClass = c.characterClass;
-    withConsole(fake,
-                [&](Console& con) { rollExceptionalStrength(con, character); });
+    rollExceptionalStrength(random, character);
     EXPECT_EQ(c.percentile, character.strengthPercentile) << c.characterClass;
-    EXPECT_EQ(c.draws, fake.random.draws) << c.characterClass;
+    EXPECT_EQ(c.draws, random.draws) << c.characterClass;
   }
 }
 
@@ -100,17 +97,17 @@ TEST(HitPoints, WorkedValues) {
       {2, 2.5f, 3, 0, 7.5f, 8},
   };
   for (const HitPointCase& c : cases) {
-    FakePlatform fake;
-    fake.random.fractions = {fractionFor(c.characterClass, c.die)};
+    ScriptedRandom random;
+    random.fractions = {fractionFor(c.characterClass, c.die)};
     Character character;
     character.characterClass = c.characterClass;
     character.level = c.level;
     character.hitPointAdjustment = c.adjustment;
-    withConsole(fake, [&](Console& con) { rollHitPoints(con, character); });
+    ASSERT_TRUE(rollHitPoints(random, character));
     EXPECT_EQ(c.hitPoints, character.hitPoints)
         << "class " << c.characterClass << " level " << c.level;
     EXPECT_EQ(c.shown, shownHitPoints(character.hitPoints).value());
-    EXPECT_EQ(1, fake.random.draws);
+    EXPECT_EQ(1, random.draws);
   }
 }
 
@@ -122,12 +119,12 @@ TEST(HitPoints, DieRangeOfEachGroup) {
   for (const auto& [characterClass, top] : topFaces) {
     for (const auto& [fraction, die] :
          {std::pair{0.0f, 2.0f}, std::pair{kLargestBelowOne, top}}) {
-      FakePlatform fake;
-      fake.random.fractions = {fraction};
+      ScriptedRandom random;
+      random.fractions = {fraction};
       Character character;
       character.characterClass = characterClass;
       character.level = 1;
-      withConsole(fake, [&](Console& con) { rollHitPoints(con, character); });
+      ASSERT_TRUE(rollHitPoints(random, character));
       EXPECT_EQ(die, character.hitPoints) << characterClass;
     }
   }
@@ -135,13 +132,13 @@ TEST(HitPoints, DieRangeOfEachGroup) {
 
 TEST(HitPoints, AClassInNoGroupTakesNoDraw) {
   for (float characterClass : {2.5f, 17.5f, 25.5f, 37.0f}) {
-    FakePlatform fake;
+    ScriptedRandom random;
     Character character;
     character.characterClass = characterClass;
     character.level = 5;
-    withConsole(fake, [&](Console& con) { rollHitPoints(con, character); });
+    ASSERT_TRUE(rollHitPoints(random, character));
     EXPECT_EQ(0.0f, character.hitPoints) << characterClass;
-    EXPECT_EQ(0, fake.random.draws) << characterClass;
+    EXPECT_EQ(0, random.draws) << characterClass;
   }
 }
 
@@ -155,19 +152,29 @@ TEST(HitPoints, ShownValueRoundsHalvesToEvenWithinThirtyTwoBits) {
   EXPECT_FALSE(shownHitPoints(3e38f));
 }
 
+TEST(HitPoints, ALargeLevelWithinTheFloatRangeIsNoOverflow) {
+  // A Mage's level bonus is 1, so level 3e38 stays finite; so does a
+  // Fighter of level -3e37 with the die 2 and no adjustment.
+  const std::pair<float, float> finite[] = {{4, 3e38f}, {1, -3e37f}};
+  for (const auto& [characterClass, level] : finite) {
+    ScriptedRandom random;
+    Character character;
+    character.characterClass = characterClass;
+    character.level = level;
+    EXPECT_TRUE(rollHitPoints(random, character)) << level;
+  }
+}
+
 TEST(HitPoints, ALevelBeyondTheFloatRangeIsAnOverflow) {
   for (float level : {2e38f, -2e38f, 3e38f}) {
-    FakePlatform fake;
-    fake.random.fractions = {kLargestBelowOne};
+    ScriptedRandom random;
+    random.fractions = {kLargestBelowOne};
     Character character;
     character.characterClass = 1;
     character.level = level;
     character.hitPointAdjustment = 4;
-    const int status =
-        withConsole(fake, [&](Console& con) { rollHitPoints(con, character); });
-    EXPECT_EQ(kExitError, status) << level;
-    EXPECT_NE(std::string::npos, fake.screenBytes().find(
-                                     "Overflow in module VORNEK!  at address"));
+    EXPECT_FALSE(rollHitPoints(random, character)) << level;
+    EXPECT_EQ(0.0f, character.hitPoints) << level;
   }
 }
 

@@ -2,19 +2,15 @@
 #define VORNEK_TESTS_SUPPORT_FAKE_PLATFORM_H_
 
 #include <deque>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/devices.h"
 #include "support/screen_model.h"
+#include "support/scripted_random.h"
 
 namespace vornek::testing {
-
-/// The largest float below 1: the highest fraction a random source gives.
-inline constexpr float kLargestBelowOne =
-    1.0f - std::numeric_limits<float>::epsilon() / 2;
 
 /// A screen that records every byte, as a terminal or as a file.
 struct RecordingScreen : Screen {
@@ -81,21 +77,6 @@ struct FixedClock : Clock {
   TimeOfDay now() override { return {1000, 500}; }
 };
 
-/// Random fractions from a list; 0 once the list is used up.
-struct ScriptedRandom : RandomSource {
-  void seed(TimeOfDay) override { ++seeds; }
-  float next() override {
-    ++draws;
-    if (fractions.empty()) return 0.0f;
-    const float r = fractions.front();
-    fractions.pop_front();
-    return r;
-  }
-  std::deque<float> fractions;
-  int draws = 0;
-  int seeds = 0;
-};
-
 /// Every device faked, with a console on top.
 struct FakePlatform {
   explicit FakePlatform(bool terminal = false) : screen(terminal) {}
@@ -106,14 +87,8 @@ struct FakePlatform {
       keyboard.lines.push_back({KeyboardLine::Kind::kLine, a});
     }
   }
-  /// The fraction that gives a die value from 2 to 6 (three per roll).
-  static float face(int value) {
-    return (static_cast<float>(value - 2) + 0.5f) / 5.0f;
-  }
   /// Queues one ability roll of three die values.
-  void roll(int a, int b, int c) {
-    for (int v : {a, b, c}) random.fractions.push_back(face(v));
-  }
+  void roll(int a, int b, int c) { random.roll(a, b, c); }
   /// Everything the screen got, flushed or not.
   std::string screenBytes() const { return screen.written + screen.pending; }
   /// The rows of the screen as a user sees them.

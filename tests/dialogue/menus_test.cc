@@ -1,4 +1,4 @@
-#include "dialogue/catalogue.h"
+#include "dialogue/menus.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +19,7 @@ Rows menuRows(int menu) {
   return fake.rows();
 }
 
-TEST(Catalogue, NamesGoByExactCode) {
-  EXPECT_EQ("Half-elf", raceName(1).value());
-  EXPECT_EQ("Human", raceName(6).value());
-  EXPECT_EQ("Fighter", className(1).value());
-  EXPECT_EQ("Fighter/Illusionist", className(21).value());
-  EXPECT_EQ("Ranger/Cleric", className(25).value());
-  EXPECT_EQ("Water Elementalist", className(36).value());
-  for (float value : {0.0f, 2.5f, 7.0f, -1.0f, 1.0000001f}) {
-    EXPECT_FALSE(raceName(value)) << value;
-  }
-  for (float value : {0.0f, 2.5f, 37.0f, 17.5f}) {
-    EXPECT_FALSE(className(value)) << value;
-  }
-}
-
-TEST(Catalogue, RaceMenu) {
+TEST(Menus, RaceMenu) {
   testing::FakePlatform fake;
   testing::withConsole(fake, [](Console& c) { writeRaceMenu(c.screen()); });
   EXPECT_EQ((Rows{"Races:", "1 - Half-elf", "2 - Halfling", "3 - Dwarf",
@@ -42,7 +27,7 @@ TEST(Catalogue, RaceMenu) {
             fake.rows());
 }
 
-TEST(Catalogue, ClassMenusAreWrittenAsTheyStand) {
+TEST(Menus, ClassMenusAreWrittenAsTheyStand) {
   const Rows halfElf = {
       "1 - Fighter                    18 - Fighter/Cleric",
       "2 - Ranger                     19 - Fighter/Druid",
@@ -100,7 +85,7 @@ TEST(Catalogue, ClassMenusAreWrittenAsTheyStand) {
             halfElf[8]);
 }
 
-TEST(Catalogue, MenuLinesHaveNoTrailingBlanks) {
+TEST(Menus, MenuLinesHaveNoTrailingBlanks) {
   testing::FakePlatform fake;
   testing::withConsole(fake, [](Console& c) {
     for (int menu = 1; menu <= 6; ++menu) writeClassMenu(c.screen(), menu);

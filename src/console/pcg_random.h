@@ -1,27 +1,20 @@
-#ifndef VORNEK_CONSOLE_SYSTEM_RANDOM_H_
-#define VORNEK_CONSOLE_SYSTEM_RANDOM_H_
+#ifndef VORNEK_CONSOLE_PCG_RANDOM_H_
+#define VORNEK_CONSOLE_PCG_RANDOM_H_
 
 #include <cstdint>
 
-#include "console/devices.h"
+#include "console/random_source.h"
 
 namespace vornek {
-
-/// The system's real-time clock.
-class SystemClock : public Clock {
- public:
-  /// Clock: CLOCK_REALTIME, nanoseconds included.
-  TimeOfDay now() override;
-};
 
 /// Random fractions from PCG32 (the XSH RR output of M. E. O'Neill's
 /// permuted congruential generator): tiny, fast to seed, well tested.
 class PcgRandom final : public RandomSource {
  public:
-  /// RandomSource: a new sequence from the whole clock reading.
+  /// A new sequence from the whole clock reading.
   void seed(TimeOfDay time) override;
-  /// RandomSource: 24 random bits as a fraction below 1.
-  float next() override;
+  /// 24 random bits as a fraction below 1.
+  float nextRandom() override;
   /// The next 32 random bits.
   std::uint32_t nextBits();
 
@@ -32,4 +25,4 @@ class PcgRandom final : public RandomSource {
 
 }  // namespace vornek
 
-#endif  // VORNEK_CONSOLE_SYSTEM_RANDOM_H_
+#endif  // VORNEK_CONSOLE_PCG_RANDOM_H_

@@ -1,17 +1,8 @@
-#include "console/system_random.h"
-
-#include <time.h>
+#include "console/pcg_random.h"
 
 #include <cstdint>
 
 namespace vornek {
-
-TimeOfDay SystemClock::now() {
-  struct timespec t {};
-  clock_gettime(CLOCK_REALTIME, &t);
-  return {static_cast<std::int64_t>(t.tv_sec),
-          static_cast<std::int64_t>(t.tv_nsec)};
-}
 
 void PcgRandom::seed(TimeOfDay time) {
   // The whole clock reading, nanoseconds included, so that two runs started
@@ -36,7 +27,7 @@ std::uint32_t PcgRandom::nextBits() {
   return (xorShifted >> rotation) | (xorShifted << ((32u - rotation) & 31u));
 }
 
-float PcgRandom::next() {
+float PcgRandom::nextRandom() {
   // The top 24 bits make a float exactly, so r never rounds up to 1.
   return static_cast<float>(nextBits() >> 8) * 0x1p-24f;
 }

@@ -1,4 +1,4 @@
-#include "console/system_random.h"
+#include "console/pcg_random.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ TEST(PcgRandom, FractionsStayBelowOne) {
   random.seed({1766400000, 123456789});
   float lowest = 1, highest = 0;
   for (int i = 0; i < 100000; ++i) {
-    const float r = random.next();
+    const float r = random.nextRandom();
     ASSERT_GE(r, 0.0f);
     ASSERT_LT(r, 1.0f);
     lowest = std::min(lowest, r);
@@ -27,7 +27,7 @@ TEST(PcgRandom, RunsStartedInTheSameHundredthOfASecondDiffer) {
   for (std::int64_t ns = 0; ns < 10000000; ns += 1000000) {
     PcgRandom random;
     random.seed({1766400000, ns});
-    firsts.insert(random.next());
+    firsts.insert(random.nextRandom());
   }
   EXPECT_EQ(10u, firsts.size());
 }
@@ -36,7 +36,7 @@ TEST(PcgRandom, TheSameSeedGivesTheSameSequence) {
   PcgRandom a, b;
   a.seed({42, 7});
   b.seed({42, 7});
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(a.next(), b.next());
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(a.nextRandom(), b.nextRandom());
 }
 
 }  // namespace

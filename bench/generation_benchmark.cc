@@ -15,7 +15,7 @@ namespace {
 void generate(benchmark::State& state, RaceId race, ClassId characterClass) {
   PcgRandom random;
   random.seed({1000, 500});
-  for (auto _ : state) {
+  while (state.KeepRunning()) {
     Character character;
     character.level = 5;
     character.race = race;
@@ -29,11 +29,11 @@ void generate(benchmark::State& state, RaceId race, ClassId characterClass) {
   }
 }
 
-void BM_HumanFighter(benchmark::State& state) { generate(state, 6, 1); }
-void BM_DwarfPaladin(benchmark::State& state) { generate(state, 3, 3); }
+void humanFighter(benchmark::State& state) { generate(state, 6, 1); }
+void dwarfPaladin(benchmark::State& state) { generate(state, 3, 3); }
 
-BENCHMARK(BM_HumanFighter);
-BENCHMARK(BM_DwarfPaladin);
+BENCHMARK(humanFighter);
+BENCHMARK(dwarfPaladin);
 
 }  // namespace
 }  // namespace vornek

@@ -44,7 +44,6 @@ struct AbilityRule {
   float upperLimit(RaceId race) const;
 };
 
-/// The rule of an ability.
 const AbilityRule& abilityRule(Ability ability);
 
 }  // namespace vornek

@@ -28,19 +28,14 @@ struct CommentaryRow {
 /// An ordered list of commentary rows.
 using CommentaryTable = std::span<const CommentaryRow>;
 
-/// Commentary for an exceptional strength, by percentile.
+// The commentary of each ability by its score; exceptional strength goes
+// by the percentile.
 extern const CommentaryTable exceptionalStrengthCommentary;
-/// Commentary for strength, by score.
 extern const CommentaryTable strengthCommentary;
-/// Commentary for dexterity, by score.
 extern const CommentaryTable dexterityCommentary;
-/// Commentary for constitution, by score.
 extern const CommentaryTable constitutionCommentary;
-/// Commentary for intelligence, by score.
 extern const CommentaryTable intelligenceCommentary;
-/// Commentary for wisdom, by score.
 extern const CommentaryTable wisdomCommentary;
-/// Commentary for charisma, by score.
 extern const CommentaryTable charismaCommentary;
 
 /// Writes, as a line of its own, the text of every row that `value`

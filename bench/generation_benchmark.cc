@@ -31,6 +31,7 @@ struct NoKeyboard : Keyboard {
 };
 struct NoPrinter : PrinterPort {
   PrinterFault send(std::string_view) override { return PrinterFault::kNone; }
+  PrinterFault finish() override { return PrinterFault::kNone; }
 };
 
 void generate(benchmark::State& state, float race, float characterClass) {

@@ -71,11 +71,14 @@ enum class PrinterFault {
   kIoError,
 };
 
-/// The first parallel printer.
+/// The printer that receives the printed copy.
 struct PrinterPort {
   virtual ~PrinterPort() = default;  ///< used through this interface
   /// Sends bytes, opening the device the first time; kNone on success.
   virtual PrinterFault send(std::string_view bytes) = 0;
+  /// Called once when the run ends normally: completes what was sent, if
+  /// anything; kNone when the printer took all of it.
+  virtual PrinterFault finish() = 0;
 };
 
 /// The time of day at the clock's full resolution.
@@ -104,7 +107,7 @@ struct RandomSource {
 struct Platform {
   Screen& screen;        ///< the text screen
   Keyboard& keyboard;    ///< the keyboard
-  PrinterPort& printer;  ///< the first parallel printer
+  PrinterPort& printer;  ///< the printer
   Clock& clock;          ///< the time of day
   RandomSource& random;  ///< the random fractions
 };

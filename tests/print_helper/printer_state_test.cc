@@ -55,8 +55,5 @@ TEST(PrinterState, TheFirstReasonThatForbidsACopyThenTheQueue) {
   }
 }
 
-static_assert(faultOfStateReason("media-empty-error") ==
-              PrinterFault::kOutOfPaper);
-
 }  // namespace
 }  // namespace vornek

@@ -116,7 +116,7 @@ PrinterFault PrintSystemPrinter::start() {
   return PrinterFault::kNone;
 }
 
-PrinterFault PrintSystemPrinter::awaitAnswer(char expected) {
+PrinterFault PrintSystemPrinter::awaitAnswer(char expected) const {
   const auto deadline = printerDeadline();
   for (;;) {
     char byte = 0;
@@ -141,7 +141,7 @@ PrinterFault PrintSystemPrinter::awaitAnswer(char expected) {
   }
 }
 
-PrinterFault PrintSystemPrinter::deliver(std::string_view record) {
+PrinterFault PrintSystemPrinter::deliver(std::string_view record) const {
   auto deadline = printerDeadline();
   while (!record.empty()) {
     const ssize_t n = write(copy_, record.data(), record.size());

@@ -34,8 +34,8 @@ class PrintSystemPrinter final : public PrinterPort {
 
  private:
   PrinterFault start();
-  PrinterFault deliver(std::string_view record);
-  PrinterFault awaitAnswer(char expected);
+  PrinterFault deliver(std::string_view record) const;
+  PrinterFault awaitAnswer(char expected) const;
   PrinterFault end(PrinterFault outcome);
   void stopHelper();
 

@@ -20,10 +20,13 @@
 namespace vornek {
 namespace {
 
+// The helper's own bounds stay below the program's patience (5 s), so that
+// the helper can tell what went wrong before the program gives up on it.
 /// Milliseconds that reaching the print system may take.
 constexpr int kConnectMs = 3000;
-/// Seconds that one answer of the print system may take.
-constexpr double kAnswerSeconds = 3.0;
+/// Seconds that one answer of the print system may take (libcups waits a
+/// second more for the first one).
+constexpr double kAnswerSeconds = 2.0;
 /// The job's title, also the name of its one document.
 constexpr const char* kJobTitle = "vornek";
 /// The largest copy record taken; the program's are a line each.

@@ -1,8 +1,12 @@
 // The built program printing through a real print system: a private cupsd
 // of the test's own, reached through the standard CUPS_SERVER variable.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -166,6 +170,38 @@ TEST_F(PrintSystemRun, APrinterThatRanOutOfPaperTakesNoFurtherCopy) {
   ASSERT_TRUE(cupsd.waitForReason("last", "media-empty-error"));
   expectReport("Out of paper");
   EXPECT_EQ(1u, cupsd.jobs("last").size());
+}
+
+// A print server that takes connections but never answers.
+class SilentServer {
+ public:
+  explicit SilentServer(const std::string& path)
+      : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    listening_ = bind(fd_, reinterpret_cast<const sockaddr*>(&address),
+                      sizeof address) == 0 &&
+                 listen(fd_, 16) == 0;
+  }
+  ~SilentServer() { close(fd_); }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+  bool listening() const { return listening_; }
+
+ private:
+  int fd_;
+  bool listening_ = false;
+};
+
+TEST_F(PrintSystemRun, APrintSystemThatDoesNotAnswerIsATimeout) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/silent";
+  const SilentServer silent(path);
+  ASSERT_TRUE(silent.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  expectReport("Device timeout");
 }
 
 }  // namespace

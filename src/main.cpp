@@ -1,7 +1,10 @@
+#include <string>
+
 #include "build_config.h"
 #include "console/pcg_random.h"
 #include "console/posix_printer.h"
 #include "console/posix_terminal.h"
+#include "console/print_system_printer.h"
 #include "console/system_clock.h"
 #include "dialogue/program.h"
 
@@ -9,9 +12,17 @@ int main() {
   vornek::prepareProcess();
   vornek::PosixScreen screen;
   vornek::PosixKeyboard keyboard(screen);
-  vornek::DevicePrinter printer{std::string(vornek::kPrinterDevice)};
   vornek::SystemClock clock;
   vornek::PcgRandom random;
-  vornek::Platform platform{screen, keyboard, printer, clock, random};
-  return vornek::playRun(platform);
+  const auto play = [&](vornek::PrinterPort& printer) {
+    vornek::Platform platform{screen, keyboard, printer, clock, random};
+    return vornek::playRun(platform);
+  };
+  if constexpr (vornek::kPrinterDevice.empty()) {
+    vornek::PrintSystemPrinter printer{std::string(vornek::kPrintHelper)};
+    return play(printer);
+  } else {
+    vornek::DevicePrinter printer{std::string(vornek::kPrinterDevice)};
+    return play(printer);
+  }
 }

@@ -225,6 +225,8 @@ void Console::endWithKeyPrompt(int exitStatus) {
 
 void Console::finishRun() {
   printerFeed_.send();
+  const PrinterFault fault = platform_.printer.finish();
+  if (fault != PrinterFault::kNone) abortRun(faultMessage(fault));
   platform_.screen.flush();
 }
 

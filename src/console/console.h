@@ -39,7 +39,9 @@ class Console {
   /// Writes the error report for `message`, waits for a key when the
   /// keyboard and the screen are a terminal, and ends the run (status 1).
   [[noreturn]] void abortRun(std::string_view message);
-  /// Ends a run normally: everything written reaches the screen.
+  /// Ends a run normally: the printer completes the copy (a failure ends
+  /// the run with its error report) and everything written reaches the
+  /// screen.
   void finishRun();
 
  private:

@@ -71,11 +71,14 @@ enum class PrinterFault {
   kIoError,
 };
 
-/// The first parallel printer.
+/// The printer that receives the printed copy.
 struct PrinterPort {
   virtual ~PrinterPort() = default;
   /// Sends bytes, opening the device the first time; kNone on success.
   [[nodiscard]] virtual PrinterFault send(std::string_view bytes) = 0;
+  /// Called once when the run ends normally: completes what was sent, if
+  /// anything; kNone when the printer took all of it.
+  [[nodiscard]] virtual PrinterFault finish() = 0;
 };
 
 /// The time of day, read once to seed the random numbers.
@@ -88,7 +91,7 @@ struct Clock {
 struct Platform {
   Screen& screen;        ///< the text screen
   Keyboard& keyboard;    ///< the keyboard
-  PrinterPort& printer;  ///< the first parallel printer
+  PrinterPort& printer;  ///< the printer
   Clock& clock;          ///< the time of day
   RandomSource& random;  ///< the random fractions
 };

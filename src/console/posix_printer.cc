@@ -7,9 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <utility>
 
 namespace vornek {
@@ -51,34 +49,27 @@ PrinterFault DevicePrinter::send(std::string_view bytes) {
     const PrinterFault opened = open();
     if (opened != PrinterFault::kNone) return opened;
   }
-  using SteadyClock = std::chrono::steady_clock;
-  auto deadline =
-      SteadyClock::now() + std::chrono::seconds(kPrinterPatienceSeconds);
+  auto deadline = printerDeadline();
   while (!bytes.empty()) {
     const ssize_t n = write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
-      deadline =
-          SteadyClock::now() + std::chrono::seconds(kPrinterPatienceSeconds);
+      deadline = printerDeadline();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
       return faultOfFailedWrite(errno);
     }
-    // Not taking characters now: wait, but not for ever.
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - SteadyClock::now());
-    if (left.count() <= 0) return PrinterFault::kTimeout;
-    struct pollfd p {
-      fd_, POLLOUT, 0
-    };
-    const int waitMs = static_cast<int>(std::min<long long>(left.count(), 100));
-    if (poll(&p, 1, waitMs) < 0 && errno != EINTR)
-      return PrinterFault::kIoError;
-    if (p.revents & (POLLERR | POLLHUP)) {
-      // Let the next write tell what went wrong (EPIPE, EIO, ...).
-      continue;
+    // Not taking characters now: wait, but not for ever. A hang-up or an
+    // error is left to the next write to tell (EPIPE, EIO, ...).
+    switch (waitForPrinter(fd_, POLLOUT, deadline)) {
+      case PrinterWait::kReady:
+        break;
+      case PrinterWait::kTimedOut:
+        return PrinterFault::kTimeout;
+      case PrinterWait::kFailed:
+        return PrinterFault::kIoError;
     }
   }
   return PrinterFault::kNone;

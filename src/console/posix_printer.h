@@ -5,12 +5,9 @@
 #include <string_view>
 
 #include "console/devices.h"
+#include "console/printer_wait.h"
 
 namespace vornek {
-
-/// Seconds a printer may go without taking a character before the run
-/// gives up with "Device timeout".
-inline constexpr int kPrinterPatienceSeconds = 5;
 
 /// The printer on a device file: opened for appending when the first
 /// character is sent (never created), kept open until the run ends.
@@ -25,6 +22,8 @@ class DevicePrinter final : public PrinterPort {
 
   /// PrinterPort: opens the device on the first call, then writes.
   PrinterFault send(std::string_view bytes) override;
+  /// PrinterPort: nothing to do; each character went out as it was sent.
+  PrinterFault finish() override { return PrinterFault::kNone; }
 
  private:
   PrinterFault open();

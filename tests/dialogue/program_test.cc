@@ -166,6 +166,7 @@ TEST(Program, APipedRunIsATranscriptWithoutControlSequences) {
   EXPECT_EQ(start, Rows(rows.begin(), rows.begin() + 3));
   EXPECT_EQ(1, fake.random.seeds);
   EXPECT_EQ("", fake.printer.received);
+  EXPECT_EQ(1, fake.printer.finishes);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the transcript on standard output.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -146,6 +147,24 @@ TEST(PipedRun, ThePrinterReceivesTheSheetWithoutCommentary) {
   out = lines(r.out);
   EXPECT_EQ(0u, out.back().find("Out of paper in module VORNEK!  at"));
   fs::remove(device);
+}
+
+TEST(PipedRun, WithoutItsPrintHelperACopyIsUnavailable) {
+  if (kProgramPrintsToDevice) GTEST_SKIP() << "built for a printer device";
+  namespace fs = std::filesystem;
+  // The program alone in a folder, its helper not beside it.
+  char pattern[] = "/tmp/vornek-alone-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  const std::string alone = std::string(pattern) + "/vornek";
+  fs::copy_file(kVornekBinary, alone);
+  const PipedResult r = runPiped(alone, "5\n6\n1\ny\n");
+  fs::remove_all(pattern);
+  EXPECT_EQ(1, r.ending.code);
+  const Lines out = lines(r.out);
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(0u, out[out.size() - 3].find("Hitpoints:"));
+  EXPECT_EQ("", out[out.size() - 2]);
+  EXPECT_EQ(0u, out.back().find("Device unavailable in module VORNEK!  at"));
 }
 
 }  // namespace

@@ -252,5 +252,27 @@ TEST(PrintedCopy, APrinterFailureEndsTheRunAfterWhatWasPrinted) {
   }
 }
 
+TEST(PrintedCopy, AFailureWhenTheCopyIsCompletedEndsTheRunAfterIt) {
+  const std::pair<PrinterFault, std::string> cases[] = {
+      {PrinterFault::kTimeout, "Device timeout"},
+      {PrinterFault::kOutOfPaper, "Out of paper"},
+      {PrinterFault::kIoError, "Device I/O error"},
+  };
+  for (const auto& [fault, message] : cases) {
+    FakePlatform fake;
+    fake.printer.finishFault = fault;
+    const int status = withConsole(fake, [&](Console& c) {
+      printCharacterCopy(c, humanFighter());
+      c.finishRun();
+    });
+    EXPECT_EQ(kExitError, status);
+    EXPECT_EQ(1, fake.printer.finishes);
+    EXPECT_TRUE(fake.printer.received.ends_with("Hitpoints: 50 \r\n"));
+    EXPECT_EQ((Rows{"", message + " in module VORNEK!  at address " +
+                            failureAddress(message)}),
+              fake.rows());
+  }
+}
+
 }  // namespace
 }  // namespace vornek

@@ -58,7 +58,8 @@ struct ScriptedKeyboard : Keyboard {
   int keyWaits = 0;
 };
 
-/// A printer that records what it was sent and can fail on a given send.
+/// A printer that records what it was sent and can fail on a given send
+/// or when the copy is completed.
 struct RecordingPrinter : PrinterPort {
   PrinterFault send(std::string_view bytes) override {
     ++sends;
@@ -66,10 +67,16 @@ struct RecordingPrinter : PrinterPort {
     received += bytes;
     return PrinterFault::kNone;
   }
+  PrinterFault finish() override {
+    ++finishes;
+    return finishFault;
+  }
   std::string received;
   int sends = 0;
   int failOnSend = 0;
   PrinterFault fault = PrinterFault::kNone;
+  int finishes = 0;
+  PrinterFault finishFault = PrinterFault::kNone;
 };
 
 /// A clock that always tells the same time.

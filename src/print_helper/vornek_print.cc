@@ -1,0 +1,174 @@
+// vornek-print: the program's way into the print system. It makes one job
+// of the printed copy on the user's default destination, found as every
+// print-system client finds it, and tells the program how that went. The
+// conversation is in console/print_protocol.h.
+#include <cups/cups.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "console/print_protocol.h"
+#include "print_helper/printer_state.h"
+
+namespace vornek {
+namespace {
+
+// The helper's own bounds stay below the program's patience (5 s), so that
+// the helper can tell what went wrong before the program gives up on it.
+/// Milliseconds that reaching the print system may take.
+constexpr int kConnectMs = 3000;
+/// Seconds that one answer of the print system may take (libcups waits a
+/// second more for the first one).
+constexpr double kAnswerSeconds = 2.0;
+/// The job's title, also the name of its one document.
+constexpr const char* kJobTitle = "vornek";
+/// The largest copy record taken; the program's are a line each.
+constexpr std::size_t kLargestRecord = 1 << 20;
+
+struct CloseHttp {
+  void operator()(http_t* http) const { httpClose(http); }
+};
+struct FreeDest {
+  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+};
+struct FreeDestInfo {
+  void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+};
+using Http = std::unique_ptr<http_t, CloseHttp>;
+using Dest = std::unique_ptr<cups_dest_t, FreeDest>;
+using DestInfo = std::unique_ptr<cups_dinfo_t, FreeDestInfo>;
+
+// Gives up on a request that is not answered in time, and notes it.
+int giveUp(http_t* /*http*/, void* timedOut) {
+  *static_cast<bool*>(timedOut) = true;
+  return 0;
+}
+
+// There is nobody to ask for a password: the program owns the terminal.
+const char* noPassword(const char* /*prompt*/, http_t* /*http*/,
+                       const char* /*method*/, const char* /*resource*/,
+                       void* /*data*/) {
+  return nullptr;
+}
+
+// Connections to the print system, every wait on them bounded.
+struct PrintSystem {
+  Http connect() {
+    Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
+                           cupsEncryption(), 1, kConnectMs, nullptr));
+    if (http) httpSetTimeout(http.get(), kAnswerSeconds, giveUp, &timedOut);
+    return http;
+  }
+  // The fault of a failed request: a timeout when it got no answer.
+  PrinterFault failure(PrinterFault otherwise) const {
+    return timedOut ? PrinterFault::kTimeout : otherwise;
+  }
+  bool timedOut = false;
+};
+
+void answer(char byte) { (void)!write(STDOUT_FILENO, &byte, 1); }
+
+int answerFault(PrinterFault fault) {
+  answer(answerOf(fault));
+  return 1;
+}
+
+std::string_view option(const cups_dest_t& dest, const char* name) {
+  const char* value = cupsGetOption(name, dest.num_options, dest.options);
+  return value != nullptr ? value : "";
+}
+
+enum class CopyEnd { kComplete, kBrokenOff, kRefused };
+
+// Passes the copy's records from standard input on to the open document.
+CopyEnd passCopy(http_t* http) {
+  std::array<char, 4096> buffer{};
+  for (;;) {
+    std::array<char, 32> header{};
+    if (std::fgets(header.data(), header.size(), stdin) == nullptr) {
+      return CopyEnd::kBrokenOff;
+    }
+    const char* end = header.data() + std::strlen(header.data());
+    std::size_t size = 0;
+    const auto [last, error] = std::from_chars(header.data(), end, size);
+    if (error != std::errc() || last + 1 != end || *last != '\n' ||
+        size > kLargestRecord) {
+      return CopyEnd::kBrokenOff;
+    }
+    if (size == 0) return CopyEnd::kComplete;
+    while (size > 0) {
+      const std::size_t n =
+          std::fread(buffer.data(), 1, std::min(size, buffer.size()), stdin);
+      if (n == 0) return CopyEnd::kBrokenOff;
+      if (cupsWriteRequestData(http, buffer.data(), n) !=
+          HTTP_STATUS_CONTINUE) {
+        return CopyEnd::kRefused;
+      }
+      size -= n;
+    }
+  }
+}
+
+// Drops the unfinished document with its connection and cancels the job
+// on a new one, so that no part of a copy is printed.
+void cancelJob(PrintSystem& system, Http& http, cups_dest_t* dest, int job) {
+  http.reset();
+  const Http again = system.connect();
+  if (again) cupsCancelDestJob(again.get(), dest, job);
+}
+
+int printCopy() {
+  PrintSystem system;
+  Http http = system.connect();
+  if (!http) return answerFault(PrinterFault::kUnavailable);
+  const Dest dest(cupsGetNamedDest(http.get(), nullptr, nullptr));
+  if (!dest) return answerFault(system.failure(PrinterFault::kUnavailable));
+  const PrinterFault state =
+      faultOfPrinterState({option(*dest, "printer-state"),
+                           option(*dest, "printer-is-accepting-jobs"),
+                           option(*dest, "printer-state-reasons")});
+  if (state != PrinterFault::kNone) return answerFault(state);
+  const DestInfo info(cupsCopyDestInfo(http.get(), dest.get()));
+  if (!info) return answerFault(system.failure(PrinterFault::kUnavailable));
+
+  int job = 0;
+  if (cupsCreateDestJob(http.get(), dest.get(), info.get(), &job, kJobTitle, 0,
+                        nullptr) != IPP_STATUS_OK) {
+    return answerFault(system.failure(PrinterFault::kIoError));
+  }
+  if (cupsStartDestDocument(http.get(), dest.get(), info.get(), job, kJobTitle,
+                            CUPS_FORMAT_TEXT, 0, nullptr,
+                            1) != HTTP_STATUS_CONTINUE) {
+    const PrinterFault fault = system.failure(PrinterFault::kIoError);
+    cancelJob(system, http, dest.get(), job);
+    return answerFault(fault);
+  }
+  answer(kJobCreated);
+
+  if (passCopy(http.get()) == CopyEnd::kComplete &&
+      cupsFinishDestDocument(http.get(), dest.get(), info.get()) ==
+          IPP_STATUS_OK) {
+    answer(kJobAccepted);
+    return 0;
+  }
+  const PrinterFault fault = system.failure(PrinterFault::kIoError);
+  cancelJob(system, http, dest.get(), job);
+  return answerFault(fault);
+}
+
+}  // namespace
+}  // namespace vornek
+
+int main() {
+  // A program that went away is told by a failed write, not by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  cupsSetPasswordCB2(vornek::noPassword, nullptr);
+  return vornek::printCopy();
+}

@@ -1,0 +1,285 @@
+#include "e2e/private_cupsd.h"
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "e2e_paths.h"
+
+namespace vornek::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+
+// The backend of every test queue. Its device is "vtest:FOLDER" or
+// "vtest:FOLDER?REASON": it keeps the job's bytes in FOLDER/job-ID (written
+// whole, then renamed) and its title in FOLDER/job-ID.title, then reports
+// REASON, if any, as the printer's state.
+constexpr const char* kBackend = R"(#!/bin/sh
+[ $# -eq 0 ] && { echo 'direct vtest "Unknown" "vornek test printer"'; exit 0; }
+device=${DEVICE_URI#vtest:}
+out=${device%%\?*}
+printf '%s' "$3" > "$out/job-$1.title" || exit 1
+if [ -n "$6" ]; then cat "$6"; else cat; fi > "$out/.job-$1" || exit 1
+mv "$out/.job-$1" "$out/job-$1" || exit 1
+[ "$device" != "$out" ] && echo "STATE: +${device#*\?}" >&2
+exit 0
+)";
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool canConnect(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address),
+                          sizeof address) == 0;
+  close(fd);
+  return ok;
+}
+
+struct CloseHttp {
+  void operator()(http_t* http) const { httpClose(http); }
+};
+using Http = std::unique_ptr<http_t, CloseHttp>;
+
+int giveUp(http_t* /*http*/, void* /*data*/) { return 0; }
+
+Http connectTo(const std::string& socket) {
+  Http http(httpConnect2(socket.c_str(), 0, nullptr, AF_LOCAL,
+                         HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr));
+  if (http) httpSetTimeout(http.get(), 5.0, giveUp, nullptr);
+  return http;
+}
+
+}  // namespace
+
+PrivateCupsd::PrivateCupsd(const std::vector<TestQueue>& queues,
+                           const std::string& defaultQueue) {
+  char pattern[] = "/tmp/vornek-cups-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    failure_ = "no temporary folder";
+    return;
+  }
+  folder_ = pattern;
+  // cupsd runs nothing from a folder that others can write to, and its
+  // jobs run as another user, who must reach the backend's folder.
+  chmod(folder_.c_str(), 0755);
+  for (const char* sub :
+       {"bin", "bin/backend", "bin/daemon", "bin/filter", "cache", "state",
+        "spool", "spool/tmp", "log", "jobs", "client", "home"}) {
+    fs::create_directory(folder_ + "/" + sub);
+    chmod((folder_ + "/" + sub).c_str(), 0755);
+  }
+  fs::create_symlink(kCupsExec, folder_ + "/bin/daemon/cups-exec");
+  writeFile(folder_ + "/bin/backend/vtest", kBackend);
+  // Only its owner may run it, so cupsd runs it as that owner.
+  chmod((folder_ + "/bin/backend/vtest").c_str(), 0700);
+  writeConfiguration(queues, defaultQueue);
+
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int log = open((folder_ + "/log/cupsd").c_str(),
+                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(log, 1);
+    dup2(log, 2);
+    const int none = open("/dev/null", O_RDONLY);
+    dup2(none, 0);
+    const std::string home = "HOME=" + folder_ + "/home";
+    char* const env[] = {
+        const_cast<char*>("PATH=/usr/sbin:/usr/bin:/sbin:/bin"),
+        const_cast<char*>(home.c_str()), nullptr};
+    const std::string conf = folder_ + "/cupsd.conf";
+    const std::string files = folder_ + "/cups-files.conf";
+    execle(kCupsd, kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(),
+           static_cast<char*>(nullptr), env);
+    _exit(127);
+  }
+  if (!waitUntilListening(20)) {
+    failure_ = "cupsd did not start:\n" + readFile(folder_ + "/log/cupsd") +
+               readFile(folder_ + "/log/error_log");
+    return;
+  }
+  // The programs under test reach this print system only.
+  setenv("CUPS_SERVER", socket().c_str(), 1);
+  setenv("CUPS_SERVERROOT", (folder_ + "/client").c_str(), 1);
+  setenv("HOME", (folder_ + "/home").c_str(), 1);
+  for (const char* name : {"PRINTER", "LPDEST", "CUPS_USER", "CUPS_ENCRYPTION",
+                           "IPP_PORT", "CUPS_GSSSERVICENAME"}) {
+    unsetenv(name);
+  }
+}
+
+void PrivateCupsd::writeConfiguration(const std::vector<TestQueue>& queues,
+                                      const std::string& defaultQueue) const {
+  // cupsd will not run jobs as root, so as root it runs them as lp.
+  const std::string user = geteuid() == 0 ? "User lp\nGroup lp\n" : "";
+  writeFile(folder_ + "/cups-files.conf", user +
+                                              "SystemGroup root\n"
+                                              "ServerRoot " +
+                                              folder_ +
+                                              "\n"
+                                              "ServerBin " +
+                                              folder_ +
+                                              "/bin\n"
+                                              "DataDir /usr/share/cups\n"
+                                              "CacheDir " +
+                                              folder_ +
+                                              "/cache\n"
+                                              "StateDir " +
+                                              folder_ +
+                                              "/state\n"
+                                              "RequestRoot " +
+                                              folder_ +
+                                              "/spool\n"
+                                              "TempDir " +
+                                              folder_ +
+                                              "/spool/tmp\n"
+                                              "ErrorLog " +
+                                              folder_ +
+                                              "/log/error_log\n"
+                                              "AccessLog " +
+                                              folder_ +
+                                              "/log/access_log\n"
+                                              "PageLog " +
+                                              folder_ + "/log/page_log\n");
+  // Listens on its socket only; the policy "refuse" refuses every job.
+  writeFile(folder_ + "/cupsd.conf",
+            "LogLevel info\n"
+            "Listen " +
+                socket() +
+                "\n"
+                "Browsing No\n"
+                "WebInterface No\n"
+                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
+                "  </Limit>\n</Policy>\n"
+                "<Policy refuse>\n"
+                "  <Limit Create-Job Print-Job Send-Document>\n"
+                "    AuthType Default\n    Require user nobody-prints-here\n"
+                "    Order deny,allow\n  </Limit>\n"
+                "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                "</Policy>\n");
+  std::string printers;
+  for (const TestQueue& queue : queues) {
+    const std::string tag =
+        queue.name == defaultQueue ? "DefaultPrinter" : "Printer";
+    std::string device = "vtest:" + folder_ + "/jobs";
+    if (!queue.reasonAfterJob.empty()) device += "?" + queue.reasonAfterJob;
+    printers += "<" + tag + " " + queue.name +
+                ">\nState Idle\nAccepting Yes\n" + queue.settings +
+                "\nDeviceURI " + device + "\n</" + tag + ">\n";
+  }
+  writeFile(folder_ + "/printers.conf", printers);
+}
+
+bool PrivateCupsd::waitUntilListening(double seconds) {
+  const auto deadline =
+      SteadyClock::now() + std::chrono::duration<double>(seconds);
+  while (SteadyClock::now() < deadline) {
+    if (canConnect(socket())) return true;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+PrivateCupsd::~PrivateCupsd() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    const auto deadline = SteadyClock::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) != pid_) {
+      if (SteadyClock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+}
+
+std::vector<TestJob> PrivateCupsd::jobs(const std::string& queue) const {
+  std::vector<TestJob> found;
+  const Http http = connectTo(socket());
+  if (!http) return found;
+  cups_job_t* list = nullptr;
+  const int count =
+      cupsGetJobs2(http.get(), &list, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+  for (int i = 0; i < count; ++i) {
+    found.push_back({list[i].id, list[i].title ? list[i].title : ""});
+  }
+  cupsFreeJobs(count, list);
+  return found;
+}
+
+std::optional<std::string> PrivateCupsd::printed(int id, double seconds) const {
+  const std::string file = folder_ + "/jobs/job-" + std::to_string(id);
+  const auto deadline =
+      SteadyClock::now() + std::chrono::duration<double>(seconds);
+  while (!fs::exists(file)) {
+    if (SteadyClock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return readFile(file);
+}
+
+bool PrivateCupsd::waitForReason(const std::string& queue,
+                                 const std::string& reason,
+                                 double seconds) const {
+  const auto deadline =
+      SteadyClock::now() + std::chrono::duration<double>(seconds);
+  while (SteadyClock::now() < deadline) {
+    const Http http = connectTo(socket());
+    cups_dest_t* dest =
+        http ? cupsGetNamedDest(http.get(), queue.c_str(), nullptr) : nullptr;
+    if (dest != nullptr) {
+      const char* reasons = cupsGetOption("printer-state-reasons",
+                                          dest->num_options, dest->options);
+      const bool found =
+          reasons != nullptr && std::strstr(reasons, reason.c_str());
+      cupsFreeDests(1, dest);
+      if (found) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+}  // namespace vornek::testing

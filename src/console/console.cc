@@ -91,6 +91,9 @@ void Console::PrinterFeed::send() {
   if (pending.empty()) return;
   const std::string line = std::move(pending);
   pending.clear();
+  // What the screen holds is shown first: a slow or stalled printer must
+  // not keep the user looking at an old screen.
+  console.platform_.screen.flush();
   const PrinterFault fault = console.platform_.printer.send(line);
   if (fault != PrinterFault::kNone) console.abortRun(faultMessage(fault));
 }

@@ -168,5 +168,39 @@ TEST(Program, APipedRunIsATranscriptWithoutControlSequences) {
   EXPECT_EQ("", fake.printer.received);
 }
 
+// A printer that notes what the user could see when its first line came.
+struct WatchingPrinter : PrinterPort {
+  explicit WatchingPrinter(const testing::RecordingScreen& watched)
+      : screen(watched) {}
+  PrinterFault send(std::string_view bytes) override {
+    if (received.empty()) {
+      shownAtFirstLine = screen.written;
+      unshownAtFirstLine = screen.pending;
+    }
+    received += bytes;
+    return PrinterFault::kNone;
+  }
+  const testing::RecordingScreen& screen;
+  std::string received;
+  std::string shownAtFirstLine;
+  std::string unshownAtFirstLine;
+};
+
+TEST(Program, TheSheetIsOnTheScreenBeforeTheCopyStarts) {
+  FakePlatform fake;
+  fake.answer({"5", "6", "1", "y"});
+  WatchingPrinter printer(fake.screen);
+  Platform platform{fake.screen, fake.keyboard, printer, fake.clock,
+                    fake.random};
+  EXPECT_EQ(kExitNormal, playRun(platform));
+  ASSERT_EQ(0u, printer.received.find("Human\r\n"));
+  EXPECT_EQ("", printer.unshownAtFirstLine);
+  const std::string& shown = printer.shownAtFirstLine;
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ('\n', shown.back());
+  const std::size_t lastLine = shown.rfind('\n', shown.size() - 2) + 1;
+  EXPECT_EQ(lastLine, shown.find("Hitpoints: ", lastLine)) << shown;
+}
+
 }  // namespace
 }  // namespace vornek

@@ -28,6 +28,10 @@ void OutputChannel::writeText(std::string_view text) {
 
 void OutputChannel::writeNumber(float value) { writeText(formatNumber(value)); }
 
+void OutputChannel::writeWholeNumber(std::int32_t value) {
+  writeText(formatWholeNumber(value));
+}
+
 void OutputChannel::endLine() {
   sink_.put(style_.lineEnd);
   column_ = 0;

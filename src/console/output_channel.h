@@ -1,6 +1,7 @@
 #ifndef VORNEK_CONSOLE_OUTPUT_CHANNEL_H_
 #define VORNEK_CONSOLE_OUTPUT_CHANNEL_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,8 @@ class OutputChannel {
   void writeText(std::string_view text);
   /// Writes one number in the number form, as one item.
   void writeNumber(float value);
+  /// Writes one whole number with all its digits, as one item.
+  void writeWholeNumber(std::int32_t value);
   /// Ends the current line; alone, it writes an empty line.
   void endLine();
   /// Writes characters as typed: each goes on in the next column, breaking

@@ -134,6 +134,33 @@ TEST(CharacterSheet, LevelsAreWrittenInTheNumberForm) {
   }
 }
 
+TEST(CharacterSheet, HitPointsAreWrittenWithAllTheirDigits) {
+  const std::pair<float, std::string> cases[] = {
+      {50, "Hitpoints: 50 "},
+      {-15, "Hitpoints:-15 "},
+      {9999999, "Hitpoints: 9999999 "},
+      {15000007, "Hitpoints: 15000007 "},
+      {-10000000, "Hitpoints:-10000000 "},
+      {2147483520.0f, "Hitpoints: 2147483520 "},
+  };
+  for (const auto& [hitPoints, line] : cases) {
+    Character character = humanFighter();
+    character.hitPoints = hitPoints;
+    FakePlatform fake;
+    withConsole(fake, [&](Console& c) {
+      showCharacterSheet(c, character);
+      printCharacterCopy(c, character);
+      c.finishRun();
+    });
+    const std::string screen = fake.screenBytes();
+    EXPECT_EQ(line + "\n",
+              screen.substr(screen.rfind('\n', screen.size() - 2) + 1));
+    const std::string& copy = fake.printer.received;
+    EXPECT_EQ(line + "\r\n",
+              copy.substr(copy.rfind('\n', copy.size() - 2) + 1));
+  }
+}
+
 TEST(CharacterSheet, HitPointsBeyondThirtyTwoBitsAbortBeforeTheirLine) {
   Character character = humanFighter();
   character.hitPoints = 3e9f;

@@ -16,7 +16,10 @@ constexpr int kEscapeWaitMs = 100;
 
 ChannelStyle screenStyle(const Screen& screen) {
   ChannelStyle style;
-  style.lineEnd = screen.isTerminal() ? "\r\n" : "\n";
+  // A file or a pipe gets plain lines; a terminal gets CR LF, unless its
+  // own output processing already makes CR LF of an LF.
+  const bool crLf = screen.isTerminal() && !screen.turnsLineFeedIntoCrLf();
+  style.lineEnd = crLf ? "\r\n" : "\n";
   if (screen.understandsAnsi()) style.clearSequence = "\x1b[H\x1b[2J";
   return style;
 }
@@ -148,7 +151,7 @@ std::string Console::readAnswer() {
 
 std::string Console::editAnswer() {
   if (screen_.column() == kLineWidth) screen_.endLine();
-  LineEditor editor(screen_.column());
+  LineEditor editor(screen_.column(), screen_.style().lineEnd);
   LineEditor::Outcome outcome = LineEditor::Outcome::kEditing;
   {
     EditingScope scope(platform_.keyboard);

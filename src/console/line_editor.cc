@@ -23,7 +23,8 @@ int columnOf(int offset) { return offset % kLineWidth; }
 
 }  // namespace
 
-LineEditor::LineEditor(int startColumn) : start_(startColumn % kLineWidth) {}
+LineEditor::LineEditor(int startColumn, std::string_view lineEnd)
+    : start_(startColumn % kLineWidth), lineEnd_(lineEnd) {}
 
 int LineEditor::offsetOf(std::size_t position) const {
   return start_ + static_cast<int>(position);
@@ -135,7 +136,7 @@ void LineEditor::insert(char c, std::string& screen) {
   if (atEnd) {
     // The common case: the character is echoed where the cursor stands.
     screen += c;
-    if (columnOf(offsetOf(cursor_)) == 0) screen += "\r\n";
+    if (columnOf(offsetOf(cursor_)) == 0) screen += lineEnd_;
     return;
   }
   refresh(before, screen);
@@ -181,7 +182,7 @@ void LineEditor::refresh(int cursorOffset, std::string& screen) {
   moveFromTo(cursorOffset, offsetOf(0), screen);
   for (std::size_t i = 0; i < text_.size(); ++i) {
     screen += text_[i];
-    if (columnOf(offsetOf(i + 1)) == 0) screen += "\r\n";
+    if (columnOf(offsetOf(i + 1)) == 0) screen += lineEnd_;
   }
   screen += "\x1b[J";
   moveFromTo(offsetOf(text_.size()), offsetOf(cursor_), screen);

@@ -2,6 +2,7 @@
 #define VORNEK_CONSOLE_LINE_EDITOR_H_
 
 #include <string>
+#include <string_view>
 
 namespace vornek {
 
@@ -14,7 +15,8 @@ inline constexpr std::size_t kMaxAnswerLength = 255;
 /// the editor breaks the rows itself, so a wider terminal shows the same
 /// rows. The bytes it emits:
 ///   printable characters  the answer itself
-///   CR LF                 to the next row after column 80
+///   line end              to the next row after column 80: the line end
+///                         given, LF or CR LF, as the screen needs it
 ///   BEL                   a character refused at the 255-character limit
 ///   CR                    to column 1 of the current row
 ///   ESC [ n A             n rows up
@@ -31,8 +33,9 @@ class LineEditor {
     kEnd,      ///< Ctrl+D on an empty answer: the end of input
   };
 
-  /// An editor for an answer that starts in `startColumn` (0 to 79).
-  explicit LineEditor(int startColumn);
+  /// An editor for an answer that starts in `startColumn` (0 to 79) and
+  /// breaks its rows with `lineEnd`.
+  LineEditor(int startColumn, std::string_view lineEnd);
 
   /// Takes one key byte and appends the bytes the screen must show.
   Outcome feed(unsigned char byte, std::string& screen);
@@ -64,6 +67,7 @@ class LineEditor {
   int offsetOf(std::size_t position) const;
 
   int start_;
+  std::string lineEnd_;
   std::string text_;
   std::size_t cursor_ = 0;
   Escape escape_ = Escape::kNone;

@@ -89,6 +89,12 @@ bool termIsDumb() {
   return term != nullptr && std::strcmp(term, "dumb") == 0;
 }
 
+bool outputTurnsLineFeedIntoCrLf() {
+  struct termios settings {};
+  if (tcgetattr(kScreenFd, &settings) != 0) return false;
+  return (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
+}
+
 // Ctrl+C on a terminal that edits its own lines arrives as SIGINT; while a
 // line is read it interrupts the read instead of ending the program.
 class BreakCatcher {
@@ -114,7 +120,8 @@ void prepareProcess() { std::signal(SIGPIPE, SIG_IGN); }
 
 PosixScreen::PosixScreen()
     : isTerminal_(isatty(kScreenFd) == 1),
-      understandsAnsi_(isTerminal_ && !termIsDumb()) {}
+      understandsAnsi_(isTerminal_ && !termIsDumb()),
+      turnsLineFeed_(isTerminal_ && outputTurnsLineFeedIntoCrLf()) {}
 
 void PosixScreen::put(std::string_view bytes) { buffer_ += bytes; }
 

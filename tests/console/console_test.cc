@@ -130,6 +130,31 @@ TEST_F(EditedAnswer, IsTypedInRawModeAndEndsTheLine) {
   EXPECT_EQ((Rows{"? 12", "next"}), fake.rows());
 }
 
+TEST_F(EditedAnswer, LinesEndOnceInTheFormTheTerminalNeeds) {
+  // A terminal that makes CR LF of an LF itself gets LF alone; one that
+  // does not gets CR LF.
+  for (const bool lineFeedReturns : {true, false}) {
+    FakePlatform terminal(/*terminal=*/true);
+    terminal.keyboard.keyboardMode = KeyboardMode::kEditor;
+    terminal.screen.lineFeedReturns = lineFeedReturns;
+    terminal.keyboard.keys = std::string(85, '1') + "\r";
+    withConsole(terminal, [&](Console& c) {
+      c.screen().writeText("first");
+      c.screen().endLine();
+      c.readText();
+      c.screen().writeText("next");
+      c.finishRun();
+    });
+    const std::string lineEnd = lineFeedReturns ? "\n" : "\r\n";
+    EXPECT_EQ("first" + lineEnd + "? " + std::string(78, '1') + lineEnd +
+                  std::string(7, '1') + lineEnd + "next",
+              terminal.screen.written);
+    EXPECT_EQ((Rows{"first", "? " + std::string(78, '1'), std::string(7, '1'),
+                    "next"}),
+              terminal.rows());
+  }
+}
+
 TEST_F(EditedAnswer, AnAnswerFillingTheRowGetsNoEmptyRowAfterIt) {
   fake.keyboard.keys = std::string(78, ' ') + "\r";
   withConsole(fake, [&](Console& c) {

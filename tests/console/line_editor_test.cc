@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/screen_model.h"
 
@@ -20,8 +21,9 @@ constexpr char kBackspace[] = "\x7f";
 
 // An answer typed after "? " on a fresh screen, as the user sees it.
 struct Typing {
-  explicit Typing(std::string prompt = "? ")
-      : editor(static_cast<int>(prompt.size())) {
+  explicit Typing(std::string prompt = "? ", std::string lineEnd = "\r\n")
+      : editor(static_cast<int>(prompt.size()), lineEnd),
+        screen(0, /*lineFeedReturns=*/lineEnd == "\n") {
     screen.feed(prompt);
   }
   LineEditor::Outcome type(const std::string& keys) {
@@ -30,12 +32,14 @@ struct Typing {
       std::string out;
       outcome = editor.feed(static_cast<unsigned char>(c), out);
       screen.feed(out);
+      shown += out;
       if (outcome != LineEditor::Outcome::kEditing) break;
     }
     return outcome;
   }
   LineEditor editor;
   ScreenModel screen;
+  std::string shown;  ///< every byte the editor emitted
 };
 
 struct EditCase {
@@ -173,6 +177,25 @@ TEST(LineEditor, EditingStaysRightAcrossRowEnds) {
   rows = typing.screen.rows();
   ASSERT_EQ(1u, rows.size());
   EXPECT_EQ("? " + expected, rows[0]);
+}
+
+TEST(LineEditor, RowsBreakWithTheLineEndGiven) {
+  for (const std::string lineEnd : {"\n", "\r\n"}) {
+    Typing typing("? ", lineEnd);
+    typing.type(std::string(100, 'a') + kHome + "b");
+    const std::string& shown = typing.shown;
+    // Typed on to the row end, then redrawn across it once.
+    std::size_t breaks = 0;
+    for (std::size_t at = shown.find(lineEnd); at != std::string::npos;
+         at = shown.find(lineEnd, at + 1)) {
+      ++breaks;
+    }
+    EXPECT_EQ(2u, breaks);
+    EXPECT_EQ(std::string::npos, shown.find(lineEnd == "\n" ? "\r\n" : "\r\r"));
+    EXPECT_EQ((std::vector<std::string>{"? b" + std::string(77, 'a'),
+                                        std::string(23, 'a')}),
+              typing.screen.rows());
+  }
 }
 
 TEST(LineEditor, AnAnswerEndingAtTheRowEndNeedsNoLineEndOfItsOwn) {

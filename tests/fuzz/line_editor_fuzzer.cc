@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size == 0) return 0;
   const int start = data[0] % 80;
-  vornek::LineEditor editor(start);
+  vornek::LineEditor editor(start, "\r\n");
   vornek::testing::ScreenModel screen;
   screen.feed(std::string(static_cast<std::size_t>(start), '>'));
   for (std::size_t i = 1; i < size; ++i) {

@@ -1,9 +1,9 @@
 #include "build_config.h"
-#include "console/pcg_random.h"
 #include "console/posix_printer.h"
 #include "console/posix_terminal.h"
 #include "console/system_clock.h"
 #include "dialogue/program.h"
+#include "program_random.h"
 
 int main() {
   vornek::prepareProcess();
@@ -11,7 +11,7 @@ int main() {
   vornek::PosixKeyboard keyboard(screen);
   vornek::DevicePrinter printer{std::string(vornek::kPrinterDevice)};
   vornek::SystemClock clock;
-  vornek::PcgRandom random;
-  vornek::Platform platform{screen, keyboard, printer, clock, random};
+  vornek::Platform platform{screen, keyboard, printer, clock,
+                            vornek::programRandom()};
   return vornek::playRun(platform);
 }

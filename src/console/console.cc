@@ -151,7 +151,8 @@ std::string Console::readAnswer() {
 
 std::string Console::editAnswer() {
   if (screen_.column() == kLineWidth) screen_.endLine();
-  LineEditor editor(screen_.column(), screen_.style().lineEnd);
+  LineEditor editor(screen_.column(), screen_.style().lineEnd,
+                    lastAnswerEndedByCr_);
   LineEditor::Outcome outcome = LineEditor::Outcome::kEditing;
   {
     EditingScope scope(platform_.keyboard);
@@ -184,6 +185,7 @@ std::string Console::editAnswer() {
     case LineEditor::Outcome::kEditing:
       break;
   }
+  lastAnswerEndedByCr_ = editor.endedByCarriageReturn();
   if (!editor.endsAtRowStart()) screen_.writeControl(screen_.style().lineEnd);
   screen_.setColumn(0);
   return editor.text();

@@ -62,6 +62,7 @@ class Console {
   bool isRedirected() const;
 
   Platform& platform_;
+  bool lastAnswerEndedByCr_ = false;  // an LF first is the rest of its Enter
   PrinterFeed printerFeed_;
   OutputChannel screen_;
   OutputChannel printer_;

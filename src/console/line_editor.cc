@@ -23,14 +23,21 @@ int columnOf(int offset) { return offset % kLineWidth; }
 
 }  // namespace
 
-LineEditor::LineEditor(int startColumn, std::string_view lineEnd)
-    : start_(startColumn % kLineWidth), lineEnd_(lineEnd) {}
+LineEditor::LineEditor(int startColumn, std::string_view lineEnd,
+                       bool afterCarriageReturn)
+    : start_(startColumn % kLineWidth),
+      lineEnd_(lineEnd),
+      lineFeedOfLastEnter_(afterCarriageReturn) {}
 
 int LineEditor::offsetOf(std::size_t position) const {
   return start_ + static_cast<int>(position);
 }
 
 LineEditor::Outcome LineEditor::feed(unsigned char byte, std::string& screen) {
+  if (lineFeedOfLastEnter_) {
+    lineFeedOfLastEnter_ = false;
+    if (byte == '\n') return Outcome::kEditing;
+  }
   switch (escape_) {
     case Escape::kNone:
       return feedPlain(byte, screen);
@@ -70,6 +77,8 @@ LineEditor::Outcome LineEditor::feedPlain(unsigned char byte,
   }
   switch (byte) {
     case '\r':
+      endedByCarriageReturn_ = true;
+      return Outcome::kEnter;
     case '\n':
       return Outcome::kEnter;
     case kCtrlC:

@@ -34,8 +34,10 @@ class LineEditor {
   };
 
   /// An editor for an answer that starts in `startColumn` (0 to 79) and
-  /// breaks its rows with `lineEnd`.
-  LineEditor(int startColumn, std::string_view lineEnd);
+  /// breaks its rows with `lineEnd`. After an answer that a CR ended, an LF
+  /// that comes first is the rest of that Enter (a CR LF) and is skipped.
+  LineEditor(int startColumn, std::string_view lineEnd,
+             bool afterCarriageReturn = false);
 
   /// Takes one key byte and appends the bytes the screen must show.
   Outcome feed(unsigned char byte, std::string& screen);
@@ -45,6 +47,8 @@ class LineEditor {
   bool inEscapeSequence() const { return escape_ != Escape::kNone; }
   /// The answer typed so far.
   const std::string& text() const { return text_; }
+  /// True when a CR (not an LF) ended the answer.
+  bool endedByCarriageReturn() const { return endedByCarriageReturn_; }
   /// Appends the bytes that put the cursor right after the last character.
   void moveToEnd(std::string& screen);
   /// True when the cursor already stands at the start of a fresh row after
@@ -72,6 +76,8 @@ class LineEditor {
   std::size_t cursor_ = 0;
   Escape escape_ = Escape::kNone;
   std::string csiParameters_;
+  bool lineFeedOfLastEnter_;
+  bool endedByCarriageReturn_ = false;
 };
 
 }  // namespace vornek

@@ -228,7 +228,13 @@ KeyboardLine PosixKeyboard::readLine() {
   if (mode_ == KeyboardMode::kCooked) catcher.emplace();
   std::string line;
   for (;;) {
-    const std::size_t newline = buffer_.find('\n', bufferStart_);
+    // LF, CR LF and a lone CR each end a line; the LF of a CR LF may come
+    // only with the next read.
+    if (afterCarriageReturn_ && bufferStart_ < buffer_.size()) {
+      if (buffer_[bufferStart_] == '\n') ++bufferStart_;
+      afterCarriageReturn_ = false;
+    }
+    const std::size_t newline = buffer_.find_first_of("\r\n", bufferStart_);
     const std::size_t end =
         newline == std::string::npos ? buffer_.size() : newline;
     if (line.size() < kLongestLineKept) {
@@ -236,8 +242,8 @@ KeyboardLine PosixKeyboard::readLine() {
                   std::min(end - bufferStart_, kLongestLineKept - line.size()));
     }
     if (newline != std::string::npos) {
+      afterCarriageReturn_ = buffer_[newline] == '\r';
       bufferStart_ = newline + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
       return {KeyboardLine::Kind::kLine, line};
     }
     bufferStart_ = buffer_.size();

@@ -59,6 +59,7 @@ class PosixKeyboard final : public Keyboard {
   KeyboardMode mode_;
   std::string buffer_;
   std::size_t bufferStart_ = 0;
+  bool afterCarriageReturn_ = false;  ///< the last line ended with a CR
   bool ended_ = false;
 };
 

@@ -155,6 +155,26 @@ TEST_F(EditedAnswer, LinesEndOnceInTheFormTheTerminalNeeds) {
   }
 }
 
+TEST(EditedAnswers, ACrLfEnterIsOneEnter) {
+  const std::pair<std::string, std::vector<float>> cases[] = {
+      {"5\r\n6\r\n7\r\n", {5, 6, 7}},
+      {"5\r6\r7\r", {5, 6, 7}},
+      {"5\n6\n7\n", {5, 6, 7}},
+      {"5\r\n\n7\r", {5, 0, 7}},  // an LF of its own is an empty answer
+      {"5\n\r\n7\n", {5, 0, 7}},
+  };
+  for (const auto& [keys, expected] : cases) {
+    FakePlatform fake(/*terminal=*/true);
+    fake.keyboard.keyboardMode = KeyboardMode::kEditor;
+    fake.keyboard.keys = keys;
+    std::vector<float> values;
+    withConsole(fake, [&](Console& c) {
+      for (int i = 0; i < 3; ++i) values.push_back(c.readNumber());
+    });
+    EXPECT_EQ(expected, values) << keys;
+  }
+}
+
 TEST_F(EditedAnswer, AnAnswerFillingTheRowGetsNoEmptyRowAfterIt) {
   fake.keyboard.keys = std::string(78, ' ') + "\r";
   withConsole(fake, [&](Console& c) {

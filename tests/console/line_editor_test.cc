@@ -106,6 +106,36 @@ TEST(LineEditor, EndingKeys) {
   EXPECT_EQ(LineEditor::Outcome::kEnter, enterCutsASequence.type("5\x1b[\r"));
 }
 
+TEST(LineEditor, AnLfRightAfterTheCrOfTheLastAnswerBelongsToItsEnter) {
+  struct Case {
+    bool afterCarriageReturn;
+    std::string keys;
+    std::string text;
+    bool endedByCarriageReturn;
+  };
+  const Case cases[] = {
+      {true, "\n5\r", "5", true},  // the rest of a CR LF, then the answer
+      {true, "\n\n", "", false},   // a second LF is an Enter of its own
+      {true, "5\n", "5", false},   // an LF after a key ends the answer
+      {false, "\n", "", false},    // an LF alone is an Enter
+      {false, "\r", "", true},     // so is a CR alone
+      {true, "\r", "", true},
+  };
+  for (const Case& c : cases) {
+    LineEditor editor(2, "\r\n", c.afterCarriageReturn);
+    LineEditor::Outcome outcome = LineEditor::Outcome::kEditing;
+    for (char key : c.keys) {
+      std::string out;
+      outcome = editor.feed(static_cast<unsigned char>(key), out);
+      if (outcome != LineEditor::Outcome::kEditing) break;
+    }
+    EXPECT_EQ(LineEditor::Outcome::kEnter, outcome) << c.keys;
+    EXPECT_EQ(c.text, editor.text()) << c.keys;
+    EXPECT_EQ(c.endedByCarriageReturn, editor.endedByCarriageReturn())
+        << c.keys;
+  }
+}
+
 TEST(LineEditor, LoneEscapeIsForgottenAfterTheWait) {
   Typing typing;
   typing.type("1\x1b");

@@ -76,6 +76,17 @@ TEST(PipedRun, AnswersWithCrLfLineEnds) {
   EXPECT_EQ(std::string::npos, r.out.find('\r'));
 }
 
+TEST(PipedRun, ALoneCarriageReturnEndsAnAnswerToo) {
+  for (const std::string input : {"5\r6\r1\rn\r", "5\r6\n1\r\nn\r"}) {
+    const PipedResult r = runPiped(kTestBuildBinary, input);
+    EXPECT_EQ(0, r.ending.code) << input;
+    const Lines out = lines(r.out);
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ("? 5", out[2]) << input;
+    EXPECT_EQ(kFixedLuckSheet, sheetOf(out, "Human")) << r.out;
+  }
+}
+
 TEST(PipedRun, EndOfInputAtEachQuestionIsReported) {
   for (const std::string input : {"", "5\n", "5\n6\n", "5\n6\n1\n", "x\n"}) {
     const PipedResult r = runPiped(kVornekBinary, input);

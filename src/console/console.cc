@@ -4,6 +4,7 @@
 
 #include "console/answer_parser.h"
 #include "console/line_editor.h"
+#include "console/utf8.h"
 
 namespace vornek {
 
@@ -60,8 +61,14 @@ class EditingScope {
 
 std::string acceptedCharacters(std::string_view line) {
   std::string kept;
-  for (char c : line) {
-    if (c >= 0x20 && c < 0x7f && kept.size() < kMaxAnswerLength) kept += c;
+  std::size_t characters = 0;
+  while (!line.empty() && characters < kMaxAnswerLength) {
+    const TextCharacter c = frontCharacter(line);
+    line.remove_prefix(c.bytes.size());
+    if (c.valid && isPrintable(c.codePoint)) {
+      kept += c.bytes;
+      ++characters;
+    }
   }
   return kept;
 }

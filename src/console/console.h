@@ -68,8 +68,9 @@ class Console {
   OutputChannel printer_;
 };
 
-/// The characters of a typed line that an answer keeps: printable ASCII,
-/// at most 255 of them; control bytes and other bytes are dropped.
+/// The characters of a typed line that an answer keeps: every printable
+/// UTF-8 character, at most 255 of them; control characters and bytes that
+/// form no character are dropped.
 std::string acceptedCharacters(std::string_view line);
 
 /// The place shown after " at address " for a failure: four hexadecimal

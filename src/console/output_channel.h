@@ -43,14 +43,14 @@ class OutputChannel {
   void writeWholeNumber(std::int32_t value);
   /// Ends the current line; alone, it writes an empty line.
   void endLine();
-  /// Writes characters as typed: each goes on in the next column, breaking
-  /// to the next row after column 80.
+  /// Writes characters as typed: each goes on in the next column (two for
+  /// a wide one), breaking to the next row after column 80.
   void writeTyped(std::string_view text);
   /// Writes control bytes that do not move the column (bell, cursor moves).
   void writeControl(std::string_view bytes);
   /// Tells the channel that something outside it moved the cursor.
   void setColumn(int column);
-  /// Number of characters on the current line so far (0 to 80).
+  /// Number of columns filled on the current line so far (0 to 80).
   int column() const { return column_; }
   /// The style this channel was made with.
   const ChannelStyle& style() const { return style_; }

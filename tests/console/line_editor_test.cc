@@ -81,6 +81,7 @@ TEST(LineEditor, EditingKeysChangeTheAnswerAndTheScreenAlike) {
        "12"},
       {"\xc3\xa9"
        "1",
+       "\xc3\xa9"
        "1"},
   };
   for (const EditCase& c : cases) {
@@ -90,6 +91,101 @@ TEST(LineEditor, EditingKeysChangeTheAnswerAndTheScreenAlike) {
     ASSERT_FALSE(typing.screen.rows().empty());
     EXPECT_EQ("? " + c.text, typing.screen.rows()[0]);
   }
+}
+
+// UTF-8 keys: each character is one character of the answer.
+constexpr char kEAcute[] = "\xc3\xa9";        // é, one column
+constexpr char kSun[] = "\xe6\x97\xa5";       // 日, two columns
+constexpr char kBook[] = "\xe6\x9c\xac";      // 本, two columns
+constexpr char kGrin[] = "\xf0\x9f\x98\x80";  // 😀, two columns
+
+struct Utf8Case {
+  std::string keys;
+  std::string text;
+  int cursorColumn;
+  int bells;
+};
+
+TEST(LineEditor, AUtf8CharacterIsOneCharacterOfTheAnswer) {
+  const std::string e = kEAcute, sun = kSun, book = kBook, grin = kGrin;
+  const Utf8Case cases[] = {
+      {e, e, 3, 0},
+      {sun + book, sun + book, 6, 0},
+      {sun + book + kBackspace, sun, 4, 0},
+      {sun + book + kLeft + "x", sun + "x" + book, 5, 0},
+      {sun + book + kLeft + kLeft + kRight + "x", sun + "x" + book, 5, 0},
+      {sun + book + kHome + kDelete, book, 2, 0},
+      {e + grin + "1" + kLeft + kLeft + kBackspace, grin + "1", 2, 0},
+      {"5" + e, "5" + e, 4, 0},
+      // Bytes that form no character are refused with a beep.
+      {"\xff", "", 2, 1},
+      {"\x80"
+       "1",
+       "1", 3, 1},
+      {"\xc3"
+       "1",
+       "1", 3, 1},
+      {"\xc0\xaf", "", 2, 2},           // an overlong slash
+      {"\xed\xa0\x80", "", 2, 3},       // a surrogate
+      {"\xf4\x90\x80\x80", "", 2, 4},   // above U+10FFFF
+      {"\xe6\x97" + e, e, 3, 1},        // a character cut short
+      {"\xe6\x97\x1b[D" + e, e, 3, 1},  // by a key
+      // A C1 control is a control key: ignored without a beep.
+      {"1\xc2\x85"
+       "2",
+       "12", 4, 0},
+      // Alt with a UTF-8 character is ignored like Alt with a key.
+      {"1\x1b" + e + "2", "12", 4, 0},
+  };
+  for (const Utf8Case& c : cases) {
+    Typing typing;
+    EXPECT_EQ(LineEditor::Outcome::kEditing, typing.type(c.keys));
+    EXPECT_EQ(c.text, typing.editor.text());
+    EXPECT_EQ(c.bells, typing.screen.bells()) << c.text;
+    EXPECT_EQ(0, typing.screen.brokenBytes()) << c.text;
+    ASSERT_FALSE(typing.screen.rows().empty());
+    EXPECT_EQ(c.text.empty() ? "?" : "? " + c.text, typing.screen.rows()[0]);
+    EXPECT_EQ(0, typing.screen.cursorRow()) << c.text;
+    EXPECT_EQ(c.cursorColumn, typing.screen.cursorColumn()) << c.text;
+  }
+}
+
+TEST(LineEditor, TheLimitCountsCharactersNotBytes) {
+  std::string answer;
+  for (int i = 0; i < 255; ++i) answer += kEAcute;
+  Typing typing;
+  typing.type(answer + kSun);
+  EXPECT_EQ(answer, typing.editor.text());
+  EXPECT_EQ(1, typing.screen.bells());
+}
+
+TEST(LineEditor, AWideCharacterThatDoesNotFitStartsTheNextRow) {
+  const std::string a77(77, 'a');
+  Typing typing;
+  typing.type(a77 + kSun);  // "? " and 77 characters leave one column
+  EXPECT_EQ((std::vector<std::string>{"? " + a77, kSun}), typing.screen.rows());
+  EXPECT_EQ(1, typing.screen.cursorRow());
+  EXPECT_EQ(2, typing.screen.cursorColumn());
+  EXPECT_EQ(2, typing.editor.endColumn());
+
+  // Inserting in front pushes it on, deleting pulls the row back: the
+  // column it leaves behind is blank again.
+  typing.type(std::string(kHome) + "b");
+  EXPECT_EQ((std::vector<std::string>{"? b" + a77, kSun}),
+            typing.screen.rows());
+  typing.type(kBackspace);
+  EXPECT_EQ((std::vector<std::string>{"? " + a77, kSun}), typing.screen.rows());
+  typing.type(std::string(kEnd) + kBackspace);
+  EXPECT_EQ((std::vector<std::string>{"? " + a77}), typing.screen.rows());
+  EXPECT_EQ(79, typing.screen.cursorColumn());
+
+  Typing filling;
+  std::string wide;
+  for (int i = 0; i < 39; ++i) wide += kSun;
+  filling.type(wide);  // 78 columns after "? ": the row is full
+  EXPECT_TRUE(filling.editor.endsAtRowStart());
+  EXPECT_EQ(1, filling.screen.cursorRow());
+  EXPECT_EQ(0, filling.screen.cursorColumn());
 }
 
 TEST(LineEditor, EndingKeys) {

@@ -2,6 +2,7 @@
 // the transcript on standard output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -85,6 +86,18 @@ TEST(PipedRun, ALoneCarriageReturnEndsAnAnswerToo) {
     EXPECT_EQ("? 5", out[2]) << input;
     EXPECT_EQ(kFixedLuckSheet, sheetOf(out, "Human")) << r.out;
   }
+}
+
+TEST(PipedRun, AnswersKeepTheirUtf8Characters) {
+  const PipedResult r =
+      runPiped(kTestBuildBinary, "5\xc3\xa9\n5\n6\n1\ny\xc3\xa9\n");
+  EXPECT_EQ(0, r.ending.code);
+  const Lines out = lines(r.out);
+  ASSERT_GE(out.size(), 6u);
+  EXPECT_EQ((Lines{"? 5\xc3\xa9", "", "Redo from start", "? 5"}),
+            Lines(out.begin() + 2, out.begin() + 6));
+  EXPECT_NE(out.end(), std::find(out.begin(), out.end(), "? y\xc3\xa9"));
+  EXPECT_EQ(kFixedLuckSheet, sheetOf(out, "Human")) << r.out;
 }
 
 TEST(PipedRun, EndOfInputAtEachQuestionIsReported) {

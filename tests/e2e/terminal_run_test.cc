@@ -142,6 +142,22 @@ TEST(TerminalRun, TheAnswerStopsAt255CharactersWithABeep) {
   breakOffAndCheckTerminal(run);
 }
 
+TEST(TerminalRun, Utf8CharactersAreTypedAndDeletedAsOne) {
+  TerminalRun run(kVornekBinary);
+  ASSERT_TRUE(run.waitForText("What level"));
+  ASSERT_TRUE(run.waitForRawMode());
+  // 日, 本 and é; Backspace takes é away again.
+  run.type("\xe6\x97\xa5\xe6\x9c\xac\xc3\xa9\x7f");
+  ASSERT_TRUE(run.waitFor([](const ScreenModel& s) {
+    return s.rows().size() == 3 && s.cursorColumn() == 6;
+  }));
+  EXPECT_EQ("? \xe6\x97\xa5\xe6\x9c\xac", run.screen().rows()[2]);
+  run.type("\r");
+  ASSERT_TRUE(run.waitForText("Redo from start"));
+  EXPECT_EQ(0, run.screen().bells());
+  breakOffAndCheckTerminal(run);
+}
+
 TEST(TerminalRun, BackspaceAndArrowsEditTheAnswer) {
   TerminalRun run(kVornekBinary);
   ASSERT_TRUE(run.waitForText("What level"));

@@ -205,7 +205,7 @@ TEST_F(EditedAnswer, IsTypedInRawModeAndEndsTheLine) {
   EXPECT_EQ((Rows{"? 12", "next"}), fake.rows());
 }
 
-TEST_F(EditedAnswer, LinesEndOnceInTheFormTheTerminalNeeds) {
+TEST(EditedAnswers, LinesEndOnceInTheFormTheTerminalNeeds) {
   // A terminal that makes CR LF of an LF itself gets LF alone; one that
   // does not gets CR LF.
   for (const bool lineFeedReturns : {true, false}) {

@@ -1,19 +1,19 @@
 #include <string>
 
 #include "build_config.h"
-#include "console/pcg_random.h"
 #include "console/posix_printer.h"
 #include "console/posix_terminal.h"
 #include "console/print_system_printer.h"
 #include "console/system_clock.h"
 #include "dialogue/program.h"
+#include "program_random.h"
 
 int main() {
   vornek::prepareProcess();
   vornek::PosixScreen screen;
   vornek::PosixKeyboard keyboard(screen);
   vornek::SystemClock clock;
-  vornek::PcgRandom random;
+  vornek::RandomSource& random = vornek::programRandom();
   const auto play = [&](vornek::PrinterPort& printer) {
     vornek::Platform platform{screen, keyboard, printer, clock, random};
     return vornek::playRun(platform);

@@ -4,6 +4,7 @@
 
 #include "console/answer_parser.h"
 #include "console/line_editor.h"
+#include "console/utf8.h"
 
 namespace vornek {
 
@@ -16,7 +17,10 @@ constexpr int kEscapeWaitMs = 100;
 
 ChannelStyle screenStyle(const Screen& screen) {
   ChannelStyle style;
-  style.lineEnd = screen.isTerminal() ? "\r\n" : "\n";
+  // A file or a pipe gets plain lines; a terminal gets CR LF, unless its
+  // own output processing already makes CR LF of an LF.
+  const bool crLf = screen.isTerminal() && !screen.turnsLineFeedIntoCrLf();
+  style.lineEnd = crLf ? "\r\n" : "\n";
   if (screen.understandsAnsi()) style.clearSequence = "\x1b[H\x1b[2J";
   return style;
 }
@@ -57,8 +61,14 @@ class EditingScope {
 
 std::string acceptedCharacters(std::string_view line) {
   std::string kept;
-  for (char c : line) {
-    if (c >= 0x20 && c < 0x7f && kept.size() < kMaxAnswerLength) kept += c;
+  std::size_t characters = 0;
+  while (!line.empty() && characters < kMaxAnswerLength) {
+    const TextCharacter c = frontCharacter(line);
+    line.remove_prefix(c.bytes.size());
+    if (c.valid && isPrintable(c.codePoint)) {
+      kept += c.bytes;
+      ++characters;
+    }
   }
   return kept;
 }
@@ -91,6 +101,9 @@ void Console::PrinterFeed::send() {
   if (pending.empty()) return;
   const std::string line = std::move(pending);
   pending.clear();
+  // What the screen holds is shown first: a slow or stalled printer must
+  // not keep the user looking at an old screen.
+  console.platform_.screen.flush();
   const PrinterFault fault = console.platform_.printer.send(line);
   if (fault != PrinterFault::kNone) console.abortRun(faultMessage(fault));
 }
@@ -145,7 +158,8 @@ std::string Console::readAnswer() {
 
 std::string Console::editAnswer() {
   if (screen_.column() == kLineWidth) screen_.endLine();
-  LineEditor editor(screen_.column());
+  LineEditor editor(screen_.column(), screen_.style().lineEnd,
+                    lastAnswerEndedByCr_);
   LineEditor::Outcome outcome = LineEditor::Outcome::kEditing;
   {
     EditingScope scope(platform_.keyboard);
@@ -178,6 +192,7 @@ std::string Console::editAnswer() {
     case LineEditor::Outcome::kEditing:
       break;
   }
+  lastAnswerEndedByCr_ = editor.endedByCarriageReturn();
   if (!editor.endsAtRowStart()) screen_.writeControl(screen_.style().lineEnd);
   screen_.setColumn(0);
   return editor.text();

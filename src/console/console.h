@@ -64,13 +64,15 @@ class Console {
   bool isRedirected() const;
 
   Platform& platform_;
+  bool lastAnswerEndedByCr_ = false;  // an LF first is the rest of its Enter
   PrinterFeed printerFeed_;
   OutputChannel screen_;
   OutputChannel printer_;
 };
 
-/// The characters of a typed line that an answer keeps: printable ASCII,
-/// at most 255 of them; control bytes and other bytes are dropped.
+/// The characters of a typed line that an answer keeps: every printable
+/// UTF-8 character, at most 255 of them; control characters and bytes that
+/// form no character are dropped.
 std::string acceptedCharacters(std::string_view line);
 
 /// The place shown after " at address " for a failure: four hexadecimal

@@ -20,6 +20,9 @@ struct Screen : ByteSink {
   virtual bool isTerminal() const = 0;
   /// True when the screen is a terminal that understands ANSI sequences.
   virtual bool understandsAnsi() const = 0;
+  /// True when the terminal's own output processing turns a line feed into
+  /// a carriage return and a line feed, so a line ends with LF alone.
+  virtual bool turnsLineFeedIntoCrLf() const = 0;
 };
 
 /// How the keyboard delivers answers.

@@ -1,6 +1,7 @@
 #include "console/line_editor.h"
 
 #include <string>
+#include <utility>
 
 #include "console/output_channel.h"
 
@@ -13,6 +14,7 @@ constexpr unsigned char kCtrlD = 0x04;
 constexpr unsigned char kCtrlH = 0x08;
 constexpr unsigned char kEscapeByte = 0x1b;
 constexpr unsigned char kDel = 0x7f;
+constexpr unsigned char kFirstNonAscii = 0x80;
 constexpr std::size_t kMaxCsiLength = 32;
 
 // Where an answer offset (columns from the start of the first row) stands
@@ -23,13 +25,38 @@ int columnOf(int offset) { return offset % kLineWidth; }
 
 }  // namespace
 
-LineEditor::LineEditor(int startColumn) : start_(startColumn % kLineWidth) {}
+LineEditor::LineEditor(int startColumn, std::string_view lineEnd,
+                       bool afterCarriageReturn)
+    : start_(startColumn % kLineWidth),
+      lineEnd_(lineEnd),
+      lineFeedOfLastEnter_(afterCarriageReturn) {}
 
-int LineEditor::offsetOf(std::size_t position) const {
-  return start_ + static_cast<int>(position);
+std::vector<int> LineEditor::offsets() const {
+  // Where each character starts, and at the back where the end is. A wide
+  // character that would start in the last column starts the next row.
+  std::vector<int> at;
+  at.reserve(characters_.size() + 1);
+  int offset = start_;
+  for (const Character& c : characters_) {
+    if (c.width == 2 && columnOf(offset) == kLineWidth - 1) ++offset;
+    at.push_back(offset);
+    offset += c.width;
+  }
+  at.push_back(offset);
+  return at;
+}
+
+void LineEditor::textChanged() {
+  text_.clear();
+  for (const Character& c : characters_) text_ += c.bytes;
 }
 
 LineEditor::Outcome LineEditor::feed(unsigned char byte, std::string& screen) {
+  if (lineFeedOfLastEnter_) {
+    lineFeedOfLastEnter_ = false;
+    if (byte == '\n') return Outcome::kEditing;
+  }
+  if (decoder_.pending()) return feedUtf8(byte, screen);
   switch (escape_) {
     case Escape::kNone:
       return feedPlain(byte, screen);
@@ -39,17 +66,23 @@ LineEditor::Outcome LineEditor::feed(unsigned char byte, std::string& screen) {
         csiParameters_.clear();
       } else if (byte == 'O') {
         escape_ = Escape::kSs3;
+      } else if (byte >= kFirstNonAscii) {
+        escape_ = Escape::kNone;  // Alt with a UTF-8 character: ignored
+        altCharacter_ = true;
+        return feedUtf8(byte, screen);
       } else if (byte != kEscapeByte) {
         escape_ = Escape::kNone;  // Alt with a key: ignored
       }
       return Outcome::kEditing;
     case Escape::kSs3:
       escape_ = Escape::kNone;
+      if (byte >= kFirstNonAscii) return feedPlain(byte, screen);
       cursorKey(byte, screen);
       return Outcome::kEditing;
     case Escape::kCsi:
-      if (byte < 0x20) {
-        // A control byte cuts the sequence short and counts on its own.
+      if (byte < 0x20 || byte >= kFirstNonAscii) {
+        // A control byte or a character cuts the sequence short and counts
+        // on its own.
         escape_ = Escape::kNone;
         return feedPlain(byte, screen);
       }
@@ -63,18 +96,21 @@ void LineEditor::keyTimedOut() { escape_ = Escape::kNone; }
 
 LineEditor::Outcome LineEditor::feedPlain(unsigned char byte,
                                           std::string& screen) {
+  if (byte >= kFirstNonAscii) return feedUtf8(byte, screen);
   if (byte >= 0x20 && byte < kDel) {
-    insert(static_cast<char>(byte), screen);
+    insert({std::string(1, static_cast<char>(byte)), 1}, screen);
     return Outcome::kEditing;
   }
   switch (byte) {
     case '\r':
+      endedByCarriageReturn_ = true;
+      return Outcome::kEnter;
     case '\n':
       return Outcome::kEnter;
     case kCtrlC:
       return Outcome::kBreak;
     case kCtrlD:
-      return text_.empty() ? Outcome::kEnd : Outcome::kEditing;
+      return characters_.empty() ? Outcome::kEnd : Outcome::kEditing;
     case kDel:
     case kCtrlH:
       if (cursor_ > 0) erase(cursor_ - 1, screen);
@@ -87,12 +123,39 @@ LineEditor::Outcome LineEditor::feedPlain(unsigned char byte,
   }
 }
 
+LineEditor::Outcome LineEditor::feedUtf8(unsigned char byte,
+                                         std::string& screen) {
+  switch (decoder_.feed(byte)) {
+    case Utf8Decoder::Step::kPending:
+      return Outcome::kEditing;
+    case Utf8Decoder::Step::kCharacter: {
+      const bool withAlt = std::exchange(altCharacter_, false);
+      const char32_t c = decoder_.codePoint();
+      // C1 controls are ignored like the other control keys.
+      if (!withAlt && isPrintable(c)) {
+        insert({decoder_.bytes(), columnWidth(c)}, screen);
+      }
+      return Outcome::kEditing;
+    }
+    case Utf8Decoder::Step::kInvalid:
+      altCharacter_ = false;
+      screen += '\a';
+      return Outcome::kEditing;
+    case Utf8Decoder::Step::kInvalidBefore:
+      // The byte that broke the character counts on its own.
+      altCharacter_ = false;
+      screen += '\a';
+      return feed(byte, screen);
+  }
+  return Outcome::kEditing;
+}
+
 void LineEditor::feedCsi(unsigned char byte, std::string& screen) {
   if (byte >= 0x40 && byte <= 0x7e) {
     escape_ = Escape::kNone;
     const std::string& p = csiParameters_;
     if (byte == '~') {
-      if (p == "3" && cursor_ < text_.size()) erase(cursor_, screen);
+      if (p == "3" && cursor_ < characters_.size()) erase(cursor_, screen);
       if (p == "1" || p == "7") cursorKey('H', screen);  // Home
       if (p == "4" || p == "8") cursorKey('F', screen);  // End
       return;
@@ -110,58 +173,62 @@ void LineEditor::cursorKey(unsigned char final, std::string& screen) {
       if (cursor_ > 0) moveCursor(cursor_ - 1, screen);
       break;
     case 'C':
-      if (cursor_ < text_.size()) moveCursor(cursor_ + 1, screen);
+      if (cursor_ < characters_.size()) moveCursor(cursor_ + 1, screen);
       break;
     case 'H':
       moveCursor(0, screen);
       break;
     case 'F':
-      moveCursor(text_.size(), screen);
+      moveCursor(characters_.size(), screen);
       break;
     default:
       break;  // any other key is ignored
   }
 }
 
-void LineEditor::insert(char c, std::string& screen) {
-  if (text_.size() >= kMaxAnswerLength) {
+void LineEditor::insert(Character c, std::string& screen) {
+  if (characters_.size() >= kMaxAnswerLength) {
     screen += '\a';
     return;
   }
-  const bool atEnd = cursor_ == text_.size();
-  const int before = offsetOf(cursor_);
-  text_.insert(cursor_, 1, c);
+  const std::vector<int> before = offsets();
+  const bool atEnd = cursor_ == characters_.size();
+  characters_.insert(characters_.begin() + static_cast<std::ptrdiff_t>(cursor_),
+                     std::move(c));
   ++cursor_;
+  textChanged();
   if (atEnd) {
     // The common case: the character is echoed where the cursor stands.
-    screen += c;
-    if (columnOf(offsetOf(cursor_)) == 0) screen += "\r\n";
+    draw(cursor_ - 1, before.back(), offsets(), screen);
     return;
   }
-  refresh(before, screen);
+  refresh(before[cursor_ - 1], screen);
 }
 
 void LineEditor::erase(std::size_t at, std::string& screen) {
-  const int before = offsetOf(cursor_);
-  text_.erase(at, 1);
+  const int before = offsets()[cursor_];
+  characters_.erase(characters_.begin() + static_cast<std::ptrdiff_t>(at));
   cursor_ = at;
+  textChanged();
   refresh(before, screen);
 }
 
 void LineEditor::moveCursor(std::size_t to, std::string& screen) {
-  moveFromTo(offsetOf(cursor_), offsetOf(to), screen);
+  const std::vector<int> at = offsets();
+  moveFromTo(at[cursor_], at[to], screen);
   cursor_ = to;
 }
 
 void LineEditor::moveToEnd(std::string& screen) {
-  moveCursor(text_.size(), screen);
+  moveCursor(characters_.size(), screen);
 }
 
 bool LineEditor::endsAtRowStart() const {
-  return !text_.empty() && columnOf(offsetOf(text_.size())) == 0;
+  const int end = offsets().back();
+  return end > start_ && columnOf(end) == 0;
 }
 
-int LineEditor::endColumn() const { return columnOf(offsetOf(text_.size())); }
+int LineEditor::endColumn() const { return columnOf(offsets().back()); }
 
 void LineEditor::moveFromTo(int fromOffset, int toOffset,
                             std::string& screen) const {
@@ -175,16 +242,30 @@ void LineEditor::moveFromTo(int fromOffset, int toOffset,
   }
 }
 
+void LineEditor::draw(std::size_t first, int offset, const std::vector<int>& at,
+                      std::string& screen) const {
+  // Writes the characters from `first` on, the cursor standing at `offset`
+  // right after the one before them, and breaks the rows.
+  for (std::size_t i = first; i < characters_.size(); ++i) {
+    if (at[i] > offset) {
+      // A wide character that does not fit into the last column.
+      screen += ' ';
+      screen += lineEnd_;
+    }
+    screen += characters_[i].bytes;
+    offset = at[i] + characters_[i].width;
+    if (columnOf(offset) == 0) screen += lineEnd_;
+  }
+}
+
 void LineEditor::refresh(int cursorOffset, std::string& screen) {
   // Redraw the whole answer from its first column, clear what a longer old
   // answer left below it, then put the cursor back where it belongs.
-  moveFromTo(cursorOffset, offsetOf(0), screen);
-  for (std::size_t i = 0; i < text_.size(); ++i) {
-    screen += text_[i];
-    if (columnOf(offsetOf(i + 1)) == 0) screen += "\r\n";
-  }
+  moveFromTo(cursorOffset, start_, screen);
+  const std::vector<int> at = offsets();
+  draw(0, start_, at, screen);
   screen += "\x1b[J";
-  moveFromTo(offsetOf(text_.size()), offsetOf(cursor_), screen);
+  moveFromTo(at.back(), at[cursor_], screen);
 }
 
 }  // namespace vornek

@@ -104,4 +104,13 @@ std::string formatNumber(float value) {
   return out;
 }
 
+std::string formatWholeNumber(std::int32_t value) {
+  // Widened first, so that the lowest value has a magnitude too.
+  const std::int64_t wide = value;
+  std::string out(1, wide < 0 ? '-' : ' ');
+  out += std::to_string(wide < 0 ? -wide : wide);
+  out += ' ';
+  return out;
+}
+
 }  // namespace vornek

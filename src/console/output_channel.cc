@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "console/number_form.h"
+#include "console/utf8.h"
 
 namespace vornek {
 
@@ -20,13 +21,15 @@ void OutputChannel::clearScreen() {
 }
 
 void OutputChannel::writeText(std::string_view text) {
-  if (column_ > 0 && column_ + static_cast<int>(text.size()) > kLineWidth) {
-    endLine();
-  }
+  if (column_ > 0 && column_ + columnsOf(text) > kLineWidth) endLine();
   putCharacters(text);
 }
 
 void OutputChannel::writeNumber(float value) { writeText(formatNumber(value)); }
+
+void OutputChannel::writeWholeNumber(std::int32_t value) {
+  writeText(formatWholeNumber(value));
+}
 
 void OutputChannel::endLine() {
   sink_.put(style_.lineEnd);
@@ -41,15 +44,17 @@ void OutputChannel::writeControl(std::string_view bytes) { sink_.put(bytes); }
 void OutputChannel::setColumn(int column) { column_ = column; }
 
 void OutputChannel::putCharacters(std::string_view text) {
-  // A line that is full is ended only when more follows, so an item that
-  // fills it exactly is not followed by an empty row.
+  // Columns are counted by character: a wide one takes two, and one that
+  // does not fit into the last column starts the next line. A line that is
+  // full is ended only when more follows, so an item that fills it exactly
+  // is not followed by an empty row.
   while (!text.empty()) {
-    if (column_ == kLineWidth) endLine();
-    const auto room = static_cast<std::size_t>(kLineWidth - column_);
-    const std::string_view piece = text.substr(0, room);
-    sink_.put(piece);
-    column_ += static_cast<int>(piece.size());
-    text.remove_prefix(piece.size());
+    const TextCharacter c = frontCharacter(text);
+    const int width = c.valid ? columnWidth(c.codePoint) : 1;
+    if (column_ + width > kLineWidth) endLine();
+    sink_.put(c.bytes);
+    column_ += width;
+    text.remove_prefix(c.bytes.size());
   }
 }
 

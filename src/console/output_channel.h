@@ -1,6 +1,7 @@
 #ifndef VORNEK_CONSOLE_OUTPUT_CHANNEL_H_
 #define VORNEK_CONSOLE_OUTPUT_CHANNEL_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,16 +39,18 @@ class OutputChannel {
   void writeText(std::string_view text);
   /// Writes one number in the number form, as one item.
   void writeNumber(float value);
+  /// Writes one whole number with all its digits, as one item.
+  void writeWholeNumber(std::int32_t value);
   /// Ends the current line; alone, it writes an empty line.
   void endLine();
-  /// Writes characters as typed: each goes on in the next column, breaking
-  /// to the next row after column 80.
+  /// Writes characters as typed: each goes on in the next column (two for
+  /// a wide one), breaking to the next row after column 80.
   void writeTyped(std::string_view text);
   /// Writes control bytes that do not move the column (bell, cursor moves).
   void writeControl(std::string_view bytes);
   /// Tells the channel that something outside it moved the cursor.
   void setColumn(int column);
-  /// Number of characters on the current line so far (0 to 80).
+  /// Number of columns filled on the current line so far (0 to 80).
   int column() const { return column_; }
   /// The style this channel was made with.
   const ChannelStyle& style() const { return style_; }

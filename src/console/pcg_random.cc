@@ -27,9 +27,11 @@ std::uint32_t PcgRandom::nextBits() {
   return (xorShifted >> rotation) | (xorShifted << ((32u - rotation) & 31u));
 }
 
-float PcgRandom::nextRandom() {
+float fractionOfBits(std::uint32_t bits) {
   // The top 24 bits make a float exactly, so r never rounds up to 1.
-  return static_cast<float>(nextBits() >> 8) * 0x1p-24f;
+  return static_cast<float>(bits >> 8) * 0x1p-24f;
 }
+
+float PcgRandom::nextRandom() { return fractionOfBits(nextBits()); }
 
 }  // namespace vornek

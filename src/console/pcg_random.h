@@ -7,6 +7,10 @@
 
 namespace vornek {
 
+/// The fraction below 1 that 32 random bits make: their top 24 bits, which
+/// a float holds exactly.
+float fractionOfBits(std::uint32_t bits);
+
 /// Random fractions from PCG32 (the XSH RR output of M. E. O'Neill's
 /// permuted congruential generator): tiny, fast to seed, well tested.
 class PcgRandom final : public RandomSource {

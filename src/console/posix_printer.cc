@@ -33,15 +33,21 @@ PrinterFault DevicePrinter::open() {
   return PrinterFault::kNone;
 }
 
+PrinterFault faultOfPortStatus(int status) {
+  // The error line is active low: its bit is clear when the printer reports
+  // an error.
+  if (status & LP_POUTPA) return PrinterFault::kOutOfPaper;
+  if (!(status & LP_PSELECD)) return PrinterFault::kTimeout;  // off line
+  if (!(status & LP_PERRORP)) return PrinterFault::kFault;    // error line
+  return PrinterFault::kIoError;
+}
+
 PrinterFault DevicePrinter::faultOfFailedWrite(int error) const {
   if (error == ENOSPC) return PrinterFault::kOutOfPaper;
   if (error != EIO) return PrinterFault::kIoError;
   int status = 0;
   if (ioctl(fd_, LPGETSTATUS, &status) != 0) return PrinterFault::kIoError;
-  if (status & LP_POUTPA) return PrinterFault::kOutOfPaper;
-  if (!(status & LP_PSELECD)) return PrinterFault::kTimeout;  // off line
-  if (!(status & LP_PERRORP)) return PrinterFault::kFault;    // error line
-  return PrinterFault::kIoError;
+  return faultOfPortStatus(status);
 }
 
 PrinterFault DevicePrinter::send(std::string_view bytes) {

@@ -9,6 +9,10 @@
 
 namespace vornek {
 
+/// The failure a parallel port's status bits (LPGETSTATUS) tell of after a
+/// write failed: paper out, off line, the error line, or none of these.
+PrinterFault faultOfPortStatus(int status);
+
 /// The printer on a device file: opened for appending when the first
 /// character is sent (never created), kept open until the run ends.
 class DevicePrinter final : public PrinterPort {

@@ -89,6 +89,12 @@ bool termIsDumb() {
   return term != nullptr && std::strcmp(term, "dumb") == 0;
 }
 
+bool outputTurnsLineFeedIntoCrLf() {
+  struct termios settings {};
+  if (tcgetattr(kScreenFd, &settings) != 0) return false;
+  return (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
+}
+
 // Ctrl+C on a terminal that edits its own lines arrives as SIGINT; while a
 // line is read it interrupts the read instead of ending the program.
 class BreakCatcher {
@@ -114,7 +120,8 @@ void prepareProcess() { std::signal(SIGPIPE, SIG_IGN); }
 
 PosixScreen::PosixScreen()
     : isTerminal_(isatty(kScreenFd) == 1),
-      understandsAnsi_(isTerminal_ && !termIsDumb()) {}
+      understandsAnsi_(isTerminal_ && !termIsDumb()),
+      turnsLineFeed_(isTerminal_ && outputTurnsLineFeedIntoCrLf()) {}
 
 void PosixScreen::put(std::string_view bytes) { buffer_ += bytes; }
 
@@ -221,7 +228,13 @@ KeyboardLine PosixKeyboard::readLine() {
   if (mode_ == KeyboardMode::kCooked) catcher.emplace();
   std::string line;
   for (;;) {
-    const std::size_t newline = buffer_.find('\n', bufferStart_);
+    // LF, CR LF and a lone CR each end a line; the LF of a CR LF may come
+    // only with the next read.
+    if (afterCarriageReturn_ && bufferStart_ < buffer_.size()) {
+      if (buffer_[bufferStart_] == '\n') ++bufferStart_;
+      afterCarriageReturn_ = false;
+    }
+    const std::size_t newline = buffer_.find_first_of("\r\n", bufferStart_);
     const std::size_t end =
         newline == std::string::npos ? buffer_.size() : newline;
     if (line.size() < kLongestLineKept) {
@@ -229,8 +242,8 @@ KeyboardLine PosixKeyboard::readLine() {
                   std::min(end - bufferStart_, kLongestLineKept - line.size()));
     }
     if (newline != std::string::npos) {
+      afterCarriageReturn_ = buffer_[newline] == '\r';
       bufferStart_ = newline + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
       return {KeyboardLine::Kind::kLine, line};
     }
     bufferStart_ = buffer_.size();

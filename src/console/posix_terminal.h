@@ -23,11 +23,13 @@ class PosixScreen final : public Screen {
   void flush() override;
   bool isTerminal() const override { return isTerminal_; }
   bool understandsAnsi() const override { return understandsAnsi_; }
+  bool turnsLineFeedIntoCrLf() const override { return turnsLineFeed_; }
 
  private:
   std::string buffer_;
   bool isTerminal_;
   bool understandsAnsi_;
+  bool turnsLineFeed_;
 };
 
 /// The keyboard on standard input: a terminal edited in raw mode, a terminal
@@ -57,6 +59,7 @@ class PosixKeyboard final : public Keyboard {
   KeyboardMode mode_;
   std::string buffer_;
   std::size_t bufferStart_ = 0;
+  bool afterCarriageReturn_ = false;  ///< the last line ended with a CR
   bool ended_ = false;
 };
 

@@ -75,7 +75,9 @@ void writeSheet(Console& console, OutputChannel& out,
 
   const std::optional<std::int32_t> shown = shownHitPoints(character.hitPoints);
   if (!shown) console.abortRun("Overflow");
-  writeNumberLine(out, "Hitpoints:", static_cast<float>(*shown));
+  out.writeText("Hitpoints:");
+  out.writeWholeNumber(*shown);
+  out.endLine();
 }
 
 }  // namespace

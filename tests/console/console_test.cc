@@ -56,6 +56,81 @@ TEST(ReadAnswer, PipedLinesKeepPrintableCharactersUpTo255) {
   EXPECT_EQ("Overflow", rows[8]);
 }
 
+TEST(ReadAnswer, PipedLinesKeepEveryPrintableUtf8Character) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"5\xc3\xa9", "5\xc3\xa9"},
+      {"\xc3\xa9", "\xc3\xa9"},
+      {"y\xc3\xa9", "y\xc3\xa9"},
+      {"\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac"},
+      {"\xf0\x9f\x98\x80!", "\xf0\x9f\x98\x80!"},
+      {"a\x01\tb\x7f", "ab"},  // C0 and DEL
+      {"a\xc2\x85\xc2\x9f"
+       "b",
+       "ab"},  // C1
+      {"a\xff"
+       "b\xc3",
+       "ab"},  // bytes that form no character
+      {"a\xed\xa0\x80"
+       "b",
+       "ab"},  // a surrogate
+      {"\xef\xbb\xbf"
+       "5",
+       "5"},  // the byte order mark of a file
+  };
+  for (const auto& [line, kept] : cases) {
+    EXPECT_EQ(kept, acceptedCharacters(line)) << line;
+  }
+  std::string e255;
+  for (int i = 0; i < 255; ++i) e255 += "\xc3\xa9";
+  EXPECT_EQ(e255, acceptedCharacters(e255 + "\xc3\xa9x"));
+}
+
+TEST(ReadAnswer, APipedNumberHoldingOtherCharactersIsRedone) {
+  FakePlatform fake;
+  fake.answer({"5\xc3\xa9", "\xc3\xa9", "7"});
+  float value = 0;
+  withConsole(fake, [&](Console& c) { value = c.readNumber(); });
+  EXPECT_EQ(7.0f, value);
+  EXPECT_EQ((Rows{"? 5\xc3\xa9", "", "Redo from start", "? \xc3\xa9", "",
+                  "Redo from start", "? 7"}),
+            fake.rows());
+}
+
+TEST(ReadAnswer, APipedTextKeepsItsCharacters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"y\xc3\xa9", "y\xc3\xa9"},
+      {"  \xc3\xa9  ", "\xc3\xa9"},
+      {"\"a,\xc3\xa9 \"", "a,\xc3\xa9 "},
+  };
+  for (const auto& [line, text] : cases) {
+    FakePlatform fake;
+    fake.answer({line});
+    std::string got;
+    withConsole(fake, [&](Console& c) { got = c.readText(); });
+    EXPECT_EQ(text, got) << line;
+  }
+}
+
+TEST(ReadAnswer, APipedTranscriptCountsColumnsNotBytes) {
+  std::string wide;
+  for (int i = 0; i < 100; ++i) wide += "\xe6\x97\xa5";  // 200 columns
+  FakePlatform fake;
+  fake.answer({wide});
+  withConsole(fake, [&](Console& c) {
+    c.readText();
+    c.screen().writeText("next");
+    c.finishRun();
+  });
+  const std::string row = "\xe6\x97\xa5";
+  auto times = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += row;
+    return s;
+  };
+  EXPECT_EQ((Rows{"? " + times(39), times(40), times(21), "next"}),
+            fake.rows());
+}
+
 TEST(ReadAnswer, EndOfInputEndsTheRunWithAReport) {
   FakePlatform fake;
   const int status = withConsole(fake, [](Console& c) { c.readNumber(); });
@@ -128,6 +203,71 @@ TEST_F(EditedAnswer, IsTypedInRawModeAndEndsTheLine) {
   EXPECT_EQ(12.0f, value);
   EXPECT_EQ(0, fake.keyboard.editing);  // raw mode left again
   EXPECT_EQ((Rows{"? 12", "next"}), fake.rows());
+}
+
+TEST(EditedAnswers, LinesEndOnceInTheFormTheTerminalNeeds) {
+  // A terminal that makes CR LF of an LF itself gets LF alone; one that
+  // does not gets CR LF.
+  for (const bool lineFeedReturns : {true, false}) {
+    FakePlatform terminal(/*terminal=*/true);
+    terminal.keyboard.keyboardMode = KeyboardMode::kEditor;
+    terminal.screen.lineFeedReturns = lineFeedReturns;
+    terminal.keyboard.keys = std::string(85, '1') + "\r";
+    withConsole(terminal, [&](Console& c) {
+      c.screen().writeText("first");
+      c.screen().endLine();
+      c.readText();
+      c.screen().writeText("next");
+      c.finishRun();
+    });
+    const std::string lineEnd = lineFeedReturns ? "\n" : "\r\n";
+    EXPECT_EQ("first" + lineEnd + "? " + std::string(78, '1') + lineEnd +
+                  std::string(7, '1') + lineEnd + "next",
+              terminal.screen.written);
+    EXPECT_EQ((Rows{"first", "? " + std::string(78, '1'), std::string(7, '1'),
+                    "next"}),
+              terminal.rows());
+  }
+}
+
+TEST(EditedAnswers, ACrLfEnterIsOneEnter) {
+  const std::pair<std::string, std::vector<float>> cases[] = {
+      {"5\r\n6\r\n7\r\n", {5, 6, 7}},
+      {"5\r6\r7\r", {5, 6, 7}},
+      {"5\n6\n7\n", {5, 6, 7}},
+      {"5\r\n\n7\r", {5, 0, 7}},  // an LF of its own is an empty answer
+      {"5\n\r\n7\n", {5, 0, 7}},
+  };
+  for (const auto& [keys, expected] : cases) {
+    FakePlatform fake(/*terminal=*/true);
+    fake.keyboard.keyboardMode = KeyboardMode::kEditor;
+    fake.keyboard.keys = keys;
+    std::vector<float> values;
+    withConsole(fake, [&](Console& c) {
+      for (int i = 0; i < 3; ++i) values.push_back(c.readNumber());
+    });
+    EXPECT_EQ(expected, values) << keys;
+  }
+}
+
+TEST_F(EditedAnswer, ANumberHoldingOtherCharactersIsRedone) {
+  fake.keyboard.keys =
+      "5\xc3\xa9\r"
+      "7\r";
+  float value = 0;
+  withConsole(fake, [&](Console& c) {
+    value = c.readNumber();
+    c.finishRun();
+  });
+  EXPECT_EQ(7.0f, value);
+  EXPECT_EQ((Rows{"? 5\xc3\xa9", "", "Redo from start", "? 7"}), fake.rows());
+}
+
+TEST_F(EditedAnswer, ATextAnswerKeepsItsUtf8Characters) {
+  fake.keyboard.keys = "y\xc3\xa9\r";
+  std::string text;
+  withConsole(fake, [&](Console& c) { text = c.readText(); });
+  EXPECT_EQ("y\xc3\xa9", text);
 }
 
 TEST_F(EditedAnswer, AnAnswerFillingTheRowGetsNoEmptyRowAfterIt) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/screen_model.h"
 
@@ -20,8 +21,9 @@ constexpr char kBackspace[] = "\x7f";
 
 // An answer typed after "? " on a fresh screen, as the user sees it.
 struct Typing {
-  explicit Typing(std::string prompt = "? ")
-      : editor(static_cast<int>(prompt.size())) {
+  explicit Typing(std::string prompt = "? ", std::string lineEnd = "\r\n")
+      : editor(static_cast<int>(prompt.size()), lineEnd),
+        screen(0, /*lineFeedReturns=*/lineEnd == "\n") {
     screen.feed(prompt);
   }
   LineEditor::Outcome type(const std::string& keys) {
@@ -30,12 +32,14 @@ struct Typing {
       std::string out;
       outcome = editor.feed(static_cast<unsigned char>(c), out);
       screen.feed(out);
+      shown += out;
       if (outcome != LineEditor::Outcome::kEditing) break;
     }
     return outcome;
   }
   LineEditor editor;
   ScreenModel screen;
+  std::string shown;  ///< every byte the editor emitted
 };
 
 struct EditCase {
@@ -77,6 +81,7 @@ TEST(LineEditor, EditingKeysChangeTheAnswerAndTheScreenAlike) {
        "12"},
       {"\xc3\xa9"
        "1",
+       "\xc3\xa9"
        "1"},
   };
   for (const EditCase& c : cases) {
@@ -86,6 +91,101 @@ TEST(LineEditor, EditingKeysChangeTheAnswerAndTheScreenAlike) {
     ASSERT_FALSE(typing.screen.rows().empty());
     EXPECT_EQ("? " + c.text, typing.screen.rows()[0]);
   }
+}
+
+// UTF-8 keys: each character is one character of the answer.
+constexpr char kEAcute[] = "\xc3\xa9";        // é, one column
+constexpr char kSun[] = "\xe6\x97\xa5";       // 日, two columns
+constexpr char kBook[] = "\xe6\x9c\xac";      // 本, two columns
+constexpr char kGrin[] = "\xf0\x9f\x98\x80";  // 😀, two columns
+
+struct Utf8Case {
+  std::string keys;
+  std::string text;
+  int cursorColumn;
+  int bells;
+};
+
+TEST(LineEditor, AUtf8CharacterIsOneCharacterOfTheAnswer) {
+  const std::string e = kEAcute, sun = kSun, book = kBook, grin = kGrin;
+  const Utf8Case cases[] = {
+      {e, e, 3, 0},
+      {sun + book, sun + book, 6, 0},
+      {sun + book + kBackspace, sun, 4, 0},
+      {sun + book + kLeft + "x", sun + "x" + book, 5, 0},
+      {sun + book + kLeft + kLeft + kRight + "x", sun + "x" + book, 5, 0},
+      {sun + book + kHome + kDelete, book, 2, 0},
+      {e + grin + "1" + kLeft + kLeft + kBackspace, grin + "1", 2, 0},
+      {"5" + e, "5" + e, 4, 0},
+      // Bytes that form no character are refused with a beep.
+      {"\xff", "", 2, 1},
+      {"\x80"
+       "1",
+       "1", 3, 1},
+      {"\xc3"
+       "1",
+       "1", 3, 1},
+      {"\xc0\xaf", "", 2, 2},           // an overlong slash
+      {"\xed\xa0\x80", "", 2, 3},       // a surrogate
+      {"\xf4\x90\x80\x80", "", 2, 4},   // above U+10FFFF
+      {"\xe6\x97" + e, e, 3, 1},        // a character cut short
+      {"\xe6\x97\x1b[D" + e, e, 3, 1},  // by a key
+      // A C1 control is a control key: ignored without a beep.
+      {"1\xc2\x85"
+       "2",
+       "12", 4, 0},
+      // Alt with a UTF-8 character is ignored like Alt with a key.
+      {"1\x1b" + e + "2", "12", 4, 0},
+  };
+  for (const Utf8Case& c : cases) {
+    Typing typing;
+    EXPECT_EQ(LineEditor::Outcome::kEditing, typing.type(c.keys));
+    EXPECT_EQ(c.text, typing.editor.text());
+    EXPECT_EQ(c.bells, typing.screen.bells()) << c.text;
+    EXPECT_EQ(0, typing.screen.brokenBytes()) << c.text;
+    ASSERT_FALSE(typing.screen.rows().empty());
+    EXPECT_EQ(c.text.empty() ? "?" : "? " + c.text, typing.screen.rows()[0]);
+    EXPECT_EQ(0, typing.screen.cursorRow()) << c.text;
+    EXPECT_EQ(c.cursorColumn, typing.screen.cursorColumn()) << c.text;
+  }
+}
+
+TEST(LineEditor, TheLimitCountsCharactersNotBytes) {
+  std::string answer;
+  for (int i = 0; i < 255; ++i) answer += kEAcute;
+  Typing typing;
+  typing.type(answer + kSun);
+  EXPECT_EQ(answer, typing.editor.text());
+  EXPECT_EQ(1, typing.screen.bells());
+}
+
+TEST(LineEditor, AWideCharacterThatDoesNotFitStartsTheNextRow) {
+  const std::string a77(77, 'a');
+  Typing typing;
+  typing.type(a77 + kSun);  // "? " and 77 characters leave one column
+  EXPECT_EQ((std::vector<std::string>{"? " + a77, kSun}), typing.screen.rows());
+  EXPECT_EQ(1, typing.screen.cursorRow());
+  EXPECT_EQ(2, typing.screen.cursorColumn());
+  EXPECT_EQ(2, typing.editor.endColumn());
+
+  // Inserting in front pushes it on, deleting pulls the row back: the
+  // column it leaves behind is blank again.
+  typing.type(std::string(kHome) + "b");
+  EXPECT_EQ((std::vector<std::string>{"? b" + a77, kSun}),
+            typing.screen.rows());
+  typing.type(kBackspace);
+  EXPECT_EQ((std::vector<std::string>{"? " + a77, kSun}), typing.screen.rows());
+  typing.type(std::string(kEnd) + kBackspace);
+  EXPECT_EQ((std::vector<std::string>{"? " + a77}), typing.screen.rows());
+  EXPECT_EQ(79, typing.screen.cursorColumn());
+
+  Typing filling;
+  std::string wide;
+  for (int i = 0; i < 39; ++i) wide += kSun;
+  filling.type(wide);  // 78 columns after "? ": the row is full
+  EXPECT_TRUE(filling.editor.endsAtRowStart());
+  EXPECT_EQ(1, filling.screen.cursorRow());
+  EXPECT_EQ(0, filling.screen.cursorColumn());
 }
 
 TEST(LineEditor, EndingKeys) {
@@ -100,6 +200,36 @@ TEST(LineEditor, EndingKeys) {
   EXPECT_EQ(LineEditor::Outcome::kEnd, end.type("\x04"));
   Typing enterCutsASequence;
   EXPECT_EQ(LineEditor::Outcome::kEnter, enterCutsASequence.type("5\x1b[\r"));
+}
+
+TEST(LineEditor, AnLfRightAfterTheCrOfTheLastAnswerBelongsToItsEnter) {
+  struct Case {
+    bool afterCarriageReturn;
+    std::string keys;
+    std::string text;
+    bool endedByCarriageReturn;
+  };
+  const Case cases[] = {
+      {true, "\n5\r", "5", true},  // the rest of a CR LF, then the answer
+      {true, "\n\n", "", false},   // a second LF is an Enter of its own
+      {true, "5\n", "5", false},   // an LF after a key ends the answer
+      {false, "\n", "", false},    // an LF alone is an Enter
+      {false, "\r", "", true},     // so is a CR alone
+      {true, "\r", "", true},
+  };
+  for (const Case& c : cases) {
+    LineEditor editor(2, "\r\n", c.afterCarriageReturn);
+    LineEditor::Outcome outcome = LineEditor::Outcome::kEditing;
+    for (char key : c.keys) {
+      std::string out;
+      outcome = editor.feed(static_cast<unsigned char>(key), out);
+      if (outcome != LineEditor::Outcome::kEditing) break;
+    }
+    EXPECT_EQ(LineEditor::Outcome::kEnter, outcome) << c.keys;
+    EXPECT_EQ(c.text, editor.text()) << c.keys;
+    EXPECT_EQ(c.endedByCarriageReturn, editor.endedByCarriageReturn())
+        << c.keys;
+  }
 }
 
 TEST(LineEditor, LoneEscapeIsForgottenAfterTheWait) {
@@ -173,6 +303,25 @@ TEST(LineEditor, EditingStaysRightAcrossRowEnds) {
   rows = typing.screen.rows();
   ASSERT_EQ(1u, rows.size());
   EXPECT_EQ("? " + expected, rows[0]);
+}
+
+TEST(LineEditor, RowsBreakWithTheLineEndGiven) {
+  for (const std::string lineEnd : {"\n", "\r\n"}) {
+    Typing typing("? ", lineEnd);
+    typing.type(std::string(100, 'a') + kHome + "b");
+    const std::string& shown = typing.shown;
+    // Typed on to the row end, then redrawn across it once.
+    std::size_t breaks = 0;
+    for (std::size_t at = shown.find(lineEnd); at != std::string::npos;
+         at = shown.find(lineEnd, at + 1)) {
+      ++breaks;
+    }
+    EXPECT_EQ(2u, breaks);
+    EXPECT_EQ(std::string::npos, shown.find(lineEnd == "\n" ? "\r\n" : "\r\r"));
+    EXPECT_EQ((std::vector<std::string>{"? b" + std::string(77, 'a'),
+                                        std::string(23, 'a')}),
+              typing.screen.rows());
+  }
 }
 
 TEST(LineEditor, AnAnswerEndingAtTheRowEndNeedsNoLineEndOfItsOwn) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace vornek {
@@ -72,6 +73,32 @@ TEST(NumberForm, FractionsAndTinyValues) {
   };
   for (const NumberCase& c : cases) {
     EXPECT_EQ(c.shown, formatNumber(c.value)) << c.value;
+  }
+}
+
+TEST(WholeNumberForm, WritesEveryDigit) {
+  const std::pair<std::int32_t, const char*> cases[] = {
+      {0, " 0 "},
+      {7, " 7 "},
+      {-15, "-15 "},
+      {9999999, " 9999999 "},
+      {-9999999, "-9999999 "},
+      {10000000, " 10000000 "},
+      {15000007, " 15000007 "},
+      {-10000001, "-10000001 "},
+      {2147483647, " 2147483647 "},
+      {-2147483647 - 1, "-2147483648 "},
+  };
+  for (const auto& [value, shown] : cases) {
+    EXPECT_EQ(shown, formatWholeNumber(value)) << value;
+  }
+}
+
+TEST(WholeNumberForm, BelowTenMillionReadsAsTheNumberForm) {
+  for (std::int32_t value :
+       {0, 1, -1, 50, -2, 999, 123456, 1000000, 9999999, -9999999}) {
+    EXPECT_EQ(formatNumber(static_cast<float>(value)), formatWholeNumber(value))
+        << value;
   }
 }
 

@@ -71,6 +71,31 @@ TEST_F(ChannelTest, TypedCharactersWrapOneByOne) {
   EXPECT_EQ(22, channel.column());
 }
 
+TEST_F(ChannelTest, AWideCharacterTakesTwoColumns) {
+  const std::string sun = "\xe6\x97\xa5";
+  std::string wide;
+  for (int i = 0; i < 40; ++i) wide += sun;
+  channel.writeText("? ");
+  channel.writeTyped(wide);
+  EXPECT_EQ("? " + wide.substr(0, 39 * 3) + "\n" + sun, sink.bytes_);
+  EXPECT_EQ(2, channel.column());
+}
+
+TEST_F(ChannelTest, AWideCharacterThatDoesNotFitStartsTheNextLine) {
+  const std::string sun = "\xe6\x97\xa5";
+  channel.writeTyped(std::string(79, 'a') + sun + "\xc3\xa9");
+  EXPECT_EQ(std::string(79, 'a') + "\n" + sun + "\xc3\xa9", sink.bytes_);
+  EXPECT_EQ(3, channel.column());
+}
+
+TEST_F(ChannelTest, AnItemFitsByItsColumns) {
+  const std::string sun = "\xe6\x97\xa5";
+  channel.writeText(std::string(76, 'a'));
+  channel.writeText(sun + sun);   // four columns: it fits
+  channel.writeText("\xc3\xa9");  // one more does not
+  EXPECT_EQ(std::string(76, 'a') + sun + sun + "\n\xc3\xa9", sink.bytes_);
+}
+
 TEST_F(ChannelTest, ClearUsesTheSequenceOrKeepsTheTranscriptPlain) {
   channel.writeText("abc");
   channel.clearScreen();

@@ -22,6 +22,33 @@ TEST(PcgRandom, FractionsStayBelowOne) {
   EXPECT_GT(highest, 0.999f);
 }
 
+TEST(PcgRandom, EveryPatternOfBitsMakesAFractionBelowOne) {
+  EXPECT_EQ(0.0f, fractionOfBits(0));
+  EXPECT_EQ(0.0f, fractionOfBits(0xff));  // the low bits are dropped
+  EXPECT_EQ(0.5f, fractionOfBits(0x80000000u));
+  EXPECT_EQ(1.0f - 0x1p-24f, fractionOfBits(0xffffffffu));
+  // Every value of the 24 bits kept, each with the dropped bits all ones:
+  // the fractions climb in steps of 2^-24 and stay below 1, so every seed's
+  // sequence does.
+  float previous = -1.0f;
+  for (std::uint32_t top = 0; top < (1u << 24); ++top) {
+    const float r = fractionOfBits((top << 8) | 0xffu);
+    ASSERT_EQ(static_cast<float>(top) * 0x1p-24f, r) << top;
+    ASSERT_LT(previous, r) << top;
+    ASSERT_LT(r, 1.0f) << top;
+    previous = r;
+  }
+}
+
+TEST(PcgRandom, FractionsAreTheTopBitsOfTheSequence) {
+  PcgRandom bits, fractions;
+  bits.seed({1766400000, 42});
+  fractions.seed({1766400000, 42});
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(fractionOfBits(bits.nextBits()), fractions.nextRandom());
+  }
+}
+
 TEST(PcgRandom, RunsStartedInTheSameHundredthOfASecondDiffer) {
   std::set<float> firsts;
   for (std::int64_t ns = 0; ns < 10000000; ns += 1000000) {

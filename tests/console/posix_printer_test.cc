@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/lp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,24 @@ TEST_F(DevicePrinterTest, AReaderThatWentAwayIsAnIoError) {
   EXPECT_EQ(7, read(reader, got, sizeof got));
   close(reader);
   EXPECT_EQ(PrinterFault::kIoError, printer.send("Fighter\r\n"));
+}
+
+TEST(PortStatus, TellsTheFailureByItsBits) {
+  // LP_PERRORP is the error line, active low: set means no error.
+  const std::pair<int, PrinterFault> cases[] = {
+      {LP_PSELECD | LP_PERRORP, PrinterFault::kIoError},
+      {LP_PSELECD | LP_PERRORP | LP_PBUSY | LP_PACK, PrinterFault::kIoError},
+      {LP_POUTPA | LP_PSELECD | LP_PERRORP, PrinterFault::kOutOfPaper},
+      {LP_POUTPA, PrinterFault::kOutOfPaper},  // paper out tells most
+      {LP_POUTPA | LP_PSELECD, PrinterFault::kOutOfPaper},
+      {LP_PERRORP, PrinterFault::kTimeout},  // off line
+      {0, PrinterFault::kTimeout},
+      {LP_PSELECD, PrinterFault::kFault},  // on line, error line low
+      {LP_PSELECD | LP_PBUSY, PrinterFault::kFault},
+  };
+  for (const auto& [status, fault] : cases) {
+    EXPECT_EQ(fault, faultOfPortStatus(status)) << std::hex << status;
+  }
 }
 
 }  // namespace

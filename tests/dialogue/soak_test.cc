@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/utf8.h"
 #include "dialogue/program.h"
 #include "support/fake_platform.h"
 
@@ -85,7 +86,7 @@ TEST(Soak, EveryRunEndsWithASheetOrAnErrorReport) {
     const int status = playRun(platform);
     const std::vector<std::string> rows = fake.rows();
     ASSERT_FALSE(rows.empty());
-    for (const std::string& row : rows) ASSERT_LE(row.size(), 80u);
+    for (const std::string& row : rows) ASSERT_LE(columnsOf(row), 80);
     if (status == kExitNormal) {
       ++sheets;
       ASSERT_EQ(0u, rows.back().rfind("Hitpoints:", 0)) << "run " << run;

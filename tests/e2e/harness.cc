@@ -53,7 +53,7 @@ Ending waitBounded(pid_t pid, double seconds) {
 }  // namespace
 
 TerminalRun::TerminalRun(const std::string& binary, int columns,
-                         const std::string& term) {
+                         const std::string& term, tcflag_t outputFlagsOff) {
   struct winsize size {};
   size.ws_row = 25;
   size.ws_col = static_cast<unsigned short>(columns);
@@ -61,6 +61,10 @@ TerminalRun::TerminalRun(const std::string& binary, int columns,
     throw std::runtime_error("openpty failed");
   }
   tcgetattr(slave_, &before_);
+  if (outputFlagsOff != 0) {
+    before_.c_oflag &= ~outputFlagsOff;
+    tcsetattr(slave_, TCSANOW, &before_);
+  }
   int report[2];
   if (pipe(report) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();
@@ -122,6 +126,7 @@ void TerminalRun::drain(int waitMs) {
   for (;;) {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return;
+    output_.append(buffer, static_cast<std::size_t>(n));
     screen_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
 }

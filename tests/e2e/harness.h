@@ -24,9 +24,11 @@ struct Ending {
 /// through a screen model. Every wait is bounded.
 class TerminalRun {
  public:
-  /// Starts `binary` with TERM set to `term` on a terminal `columns` wide.
+  /// Starts `binary` with TERM set to `term` on a terminal `columns` wide,
+  /// with the output processing flags `outputFlagsOff` switched off.
   explicit TerminalRun(const std::string& binary, int columns = 80,
-                       const std::string& term = "xterm");
+                       const std::string& term = "xterm",
+                       tcflag_t outputFlagsOff = 0);
   ~TerminalRun();
   TerminalRun(const TerminalRun&) = delete;
   TerminalRun& operator=(const TerminalRun&) = delete;
@@ -52,6 +54,8 @@ class TerminalRun {
   const struct termios& settingsBefore() const { return before_; }
   /// The screen as the program left it so far.
   const ScreenModel& screen() const { return screen_; }
+  /// Every byte the terminal showed so far, as it came.
+  const std::string& output() const { return output_; }
 
  private:
   void drain(int waitMs);
@@ -62,6 +66,7 @@ class TerminalRun {
   int slave_ = -1;
   struct termios before_ {};
   ScreenModel screen_{25};
+  std::string output_;
   bool ended_ = false;
 };
 
@@ -84,6 +89,27 @@ PipedResult runPiped(const std::string& binary, const std::string& input,
 
 /// Splits a transcript into its lines.
 std::vector<std::string> lines(const std::string& text);
+
+/// The sheet of a level-5 Human Fighter in the test build, whose luck is
+/// fixed: strength 22 is rolled again, then every first roll is taken.
+inline const std::vector<std::string> kFixedLuckSheet = {
+    "Human",
+    "Fighter",
+    "Level: 5 ",
+    "Strength: 10 ",
+    "(Hit: 0, Dmg: 0, Wgt: 40, Max: 115, op drs: 6, bb/lg: 2%)",
+    "Dexterity: 16 ",
+    "(rctn adj: +1, missile adj: +1, def adj: -2)",
+    "Constitution: 13 ",
+    "(HP: 0, sys shk: 85%, res sur: 90%, pois: 0, regen: nil)",
+    "Intelligence: 12 ",
+    "(#lang: 3, spl lvl: 6, learn: 50%, spl/lvl: 7, immun: -)",
+    "Wisdom: 14 ",
+    "(def adj: 0, bonus: (1,1), fail: 0%, immun: -)",
+    "Charisma: 8 ",
+    "(max henchmen: 3, loyalty base: -1, rctn adj: 0)",
+    "Hitpoints: 50 ",
+};
 
 }  // namespace vornek::testing
 

@@ -2,6 +2,7 @@
 // the transcript on standard output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,7 @@ Lines sheetOf(const Lines& transcript, const std::string& firstLine) {
 }
 
 TEST(PipedRun, AWholeRunEndsWithTheSheet) {
-  const PipedResult r = runPiped(kVornekBinary, "5\n6\n1\nn\n");
+  const PipedResult r = runPiped(kTestBuildBinary, "5\n6\n1\nn\n");
   ASSERT_TRUE(r.ending.exited);
   EXPECT_EQ(0, r.ending.code);
   EXPECT_EQ("", r.err);
@@ -39,21 +40,25 @@ TEST(PipedRun, AWholeRunEndsWithTheSheet) {
   EXPECT_EQ("AD&D 2nd Edition random charater generation.", out[0]);
   EXPECT_EQ("What level is your character?", out[1]);
   EXPECT_EQ("? 5", out[2]);
-  const Lines sheet = sheetOf(out, "Human");
+  EXPECT_EQ(kFixedLuckSheet, sheetOf(out, "Human")) << r.out;
+}
+
+TEST(PipedRun, TheProgramItselfEndsWithASheet) {
+  const PipedResult r = runPiped(kVornekBinary, "5\n6\n1\nn\n");
+  EXPECT_EQ(0, r.ending.code);
+  const Lines sheet = sheetOf(lines(r.out), "Human");
   ASSERT_EQ(16u, sheet.size()) << r.out;
-  // Each line starts as it must; number lines end with the number's blank.
-  const char* const starts[] = {
-      "Human",      "Fighter",        "Level: 5 ",       "Strength: ",
-      "(Hit: ",     "Dexterity: ",    "(rctn adj: ",     "Constitution: ",
-      "(HP: ",      "Intelligence: ", "(#lang: ",        "Wisdom: ",
-      "(def adj: ", "Charisma: ",     "(max henchmen: ", "Hitpoints: ",
-  };
-  for (std::size_t i = 0; i < sheet.size(); ++i) {
-    EXPECT_EQ(0u, sheet[i].rfind(starts[i], 0)) << sheet[i];
-    const char last = sheet[i].back();
-    EXPECT_EQ(sheet[i][0] == '(' ? ')' : (i < 2 ? last : ' '), last)
-        << sheet[i];
-  }
+  EXPECT_EQ("Level: 5 ", sheet[2]);
+  EXPECT_EQ(0u, sheet[15].rfind("Hitpoints: ", 0));
+}
+
+TEST(PipedRun, HitPointsFromTenMillionOnKeepAllTheirDigits) {
+  const PipedResult r = runPiped(kTestBuildBinary, "5000000\n6\n1\nn\n");
+  EXPECT_EQ(0, r.ending.code);
+  Lines expected = kFixedLuckSheet;
+  expected[2] = "Level: 5000000 ";
+  expected[15] = "Hitpoints: 15000063 ";  // 9 x 10 + 3 x (5000000 - 9)
+  EXPECT_EQ(expected, sheetOf(lines(r.out), "Human")) << r.out;
 }
 
 TEST(PipedRun, TheTranscriptHoldsNoControlSequence) {
@@ -65,12 +70,35 @@ TEST(PipedRun, TheTranscriptHoldsNoControlSequence) {
 }
 
 TEST(PipedRun, AnswersWithCrLfLineEnds) {
-  const PipedResult r = runPiped(kVornekBinary, "5\r\n4\r\n4\r\nN\r\n");
+  const PipedResult r = runPiped(kTestBuildBinary, "5\r\n4\r\n4\r\nN\r\n");
   EXPECT_EQ(0, r.ending.code);
   const Lines out = lines(r.out);
   EXPECT_EQ("? 5", out[2]);
   EXPECT_EQ(16u, sheetOf(out, "Elf").size()) << r.out;
   EXPECT_EQ(std::string::npos, r.out.find('\r'));
+}
+
+TEST(PipedRun, ALoneCarriageReturnEndsAnAnswerToo) {
+  for (const std::string input : {"5\r6\r1\rn\r", "5\r6\n1\r\nn\r"}) {
+    const PipedResult r = runPiped(kTestBuildBinary, input);
+    EXPECT_EQ(0, r.ending.code) << input;
+    const Lines out = lines(r.out);
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ("? 5", out[2]) << input;
+    EXPECT_EQ(kFixedLuckSheet, sheetOf(out, "Human")) << r.out;
+  }
+}
+
+TEST(PipedRun, AnswersKeepTheirUtf8Characters) {
+  const PipedResult r =
+      runPiped(kTestBuildBinary, "5\xc3\xa9\n5\n6\n1\ny\xc3\xa9\n");
+  EXPECT_EQ(0, r.ending.code);
+  const Lines out = lines(r.out);
+  ASSERT_GE(out.size(), 6u);
+  EXPECT_EQ((Lines{"? 5\xc3\xa9", "", "Redo from start", "? 5"}),
+            Lines(out.begin() + 2, out.begin() + 6));
+  EXPECT_NE(out.end(), std::find(out.begin(), out.end(), "? y\xc3\xa9"));
+  EXPECT_EQ(kFixedLuckSheet, sheetOf(out, "Human")) << r.out;
 }
 
 TEST(PipedRun, EndOfInputAtEachQuestionIsReported) {
@@ -114,7 +142,7 @@ TEST(PipedRun, ThePrinterReceivesTheSheetWithoutCommentary) {
 
   // A device that is there receives the copy's exact bytes.
   std::ofstream(device).close();
-  PipedResult r = runPiped(kTestPrinterBinary, "5\n6\n1\ny\n");
+  PipedResult r = runPiped(kTestBuildBinary, "5\n6\n1\ny\n");
   EXPECT_EQ(0, r.ending.code);
   std::string expected;
   for (const std::string& line : sheetOf(lines(r.out), "Human")) {
@@ -125,13 +153,13 @@ TEST(PipedRun, ThePrinterReceivesTheSheetWithoutCommentary) {
   // Any other answer than Y or y sends nothing.
   fs::remove(device);
   std::ofstream(device).close();
-  r = runPiped(kTestPrinterBinary, "5\n6\n1\nyes\n");
+  r = runPiped(kTestBuildBinary, "5\n6\n1\nyes\n");
   EXPECT_EQ(0, r.ending.code);
   EXPECT_EQ("", fileContents(device));
 
   // A missing device: the report follows the complete sheet.
   fs::remove(device);
-  r = runPiped(kTestPrinterBinary, "5\n6\n1\nY\n");
+  r = runPiped(kTestBuildBinary, "5\n6\n1\nY\n");
   EXPECT_EQ(1, r.ending.code);
   Lines out = lines(r.out);
   ASSERT_GE(out.size(), 3u);
@@ -142,7 +170,7 @@ TEST(PipedRun, ThePrinterReceivesTheSheetWithoutCommentary) {
 
   // A device that is full: out of paper.
   fs::create_symlink("/dev/full", device);
-  r = runPiped(kTestPrinterBinary, "5\n6\n1\ny\n");
+  r = runPiped(kTestBuildBinary, "5\n6\n1\ny\n");
   EXPECT_EQ(1, r.ending.code);
   out = lines(r.out);
   EXPECT_EQ(0u, out.back().find("Out of paper in module VORNEK!  at"));

@@ -1,6 +1,7 @@
 // The program as a person at a terminal meets it: keys typed one by one on
 // a pseudo-terminal, the screen read through an 80 x 25 model.
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <csignal>
 #include <string>
@@ -24,6 +25,16 @@ void breakOffAndCheckTerminal(TerminalRun& run) {
   EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
 }
 
+// The fixed-luck sheet as the screen shows it, without trailing blanks.
+Rows shownSheet() {
+  Rows rows;
+  for (std::string line : kFixedLuckSheet) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    rows.push_back(line);
+  }
+  return rows;
+}
+
 bool hasRow(const ScreenModel& s, const std::string& text) {
   for (const std::string& row : s.rows()) {
     if (row == text) return true;
@@ -32,7 +43,7 @@ bool hasRow(const ScreenModel& s, const std::string& text) {
 }
 
 TEST(TerminalRun, AWholeRunToTheSheet) {
-  TerminalRun run(kVornekBinary);
+  TerminalRun run(kTestBuildBinary);
   ASSERT_TRUE(run.waitForText("What level is your character?"));
   EXPECT_EQ((Rows{"AD&D 2nd Edition random charater generation.",
                   "What level is your character?", "?"}),
@@ -51,13 +62,31 @@ TEST(TerminalRun, AWholeRunToTheSheet) {
   const Ending end = run.waitForEnd();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(0, end.code);
-  const Rows rows = run.screen().rows();
-  ASSERT_EQ(16u, rows.size());
-  EXPECT_EQ("Human", rows[0]);
-  EXPECT_EQ("Fighter", rows[1]);
-  EXPECT_EQ("Level: 5", rows[2]);
-  EXPECT_EQ(0u, rows[15].find("Hitpoints: "));
+  EXPECT_EQ(shownSheet(), run.screen().rows());
   EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+}
+
+TEST(TerminalRun, EachLineEndsOnceWhateverTheTerminalMakesOfALineFeed) {
+  for (const tcflag_t off : {tcflag_t{0}, tcflag_t{ONLCR}}) {
+    TerminalRun run(kTestBuildBinary, 80, "xterm", off);
+    for (const auto& [question, answer] :
+         {std::pair{"What level", "5\r"}, std::pair{"What race", "6\r"},
+          std::pair{"What class", "1\r"}, std::pair{"(Y/N)", "n\r"}}) {
+      ASSERT_TRUE(run.waitForText(question)) << off;
+      ASSERT_TRUE(run.waitForRawMode()) << off;
+      run.type(answer);
+    }
+    EXPECT_EQ(0, run.waitForEnd().code);
+    EXPECT_EQ(shownSheet(), run.screen().rows()) << off;
+    const std::string& out = run.output();
+    EXPECT_EQ(std::string::npos, out.find("\r\r\n")) << off;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (out[i] == '\n') {
+        ASSERT_TRUE(i > 0 && out[i - 1] == '\r') << off;
+      }
+    }
+    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  }
 }
 
 TEST(TerminalRun, RefusedRaceAndClassRedrawTheirScreens) {
@@ -110,6 +139,22 @@ TEST(TerminalRun, TheAnswerStopsAt255CharactersWithABeep) {
   EXPECT_EQ(std::string(80, '1'), rows[3]);
   EXPECT_EQ(std::string(80, '1'), rows[4]);
   EXPECT_EQ(std::string(17, '1'), rows[5]);
+  breakOffAndCheckTerminal(run);
+}
+
+TEST(TerminalRun, Utf8CharactersAreTypedAndDeletedAsOne) {
+  TerminalRun run(kVornekBinary);
+  ASSERT_TRUE(run.waitForText("What level"));
+  ASSERT_TRUE(run.waitForRawMode());
+  // 日, 本 and é; Backspace takes é away again.
+  run.type("\xe6\x97\xa5\xe6\x9c\xac\xc3\xa9\x7f");
+  ASSERT_TRUE(run.waitFor([](const ScreenModel& s) {
+    return s.rows().size() == 3 && s.cursorColumn() == 6;
+  }));
+  EXPECT_EQ("? \xe6\x97\xa5\xe6\x9c\xac", run.screen().rows()[2]);
+  run.type("\r");
+  ASSERT_TRUE(run.waitForText("Redo from start"));
+  EXPECT_EQ(0, run.screen().bells());
   breakOffAndCheckTerminal(run);
 }
 

@@ -1,5 +1,6 @@
 // Number answers from outside bytes: an accepted number is the float nearest
-// the text, worked out here another way; a refused one holds no value.
+// the text, worked out here another way, and holds nothing but ASCII; a
+// refused one holds no value.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -75,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   }
   if (!std::isfinite(answer.value)) std::abort();
+  // A number is written in ASCII: any other character makes it unreadable.
+  for (char c : typed) {
+    if (static_cast<unsigned char>(c) >= 0x80) std::abort();
+  }
   const vornek::NumberAnswer expected = reference(typed);
   if (expected.verdict != vornek::AnswerVerdict::kAccepted) {
     // The reference is stricter only about forms from_chars reads

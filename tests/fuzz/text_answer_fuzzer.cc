@@ -1,10 +1,25 @@
 // Text answers from outside bytes: an accepted text is a piece of the
-// answer, trimmed unless quoted, and holds no comma unless quoted.
+// answer, trimmed unless quoted, holds no comma unless quoted, and is
+// well-formed UTF-8 when the answer is.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "console/answer_parser.h"
+#include "console/utf8.h"
+
+namespace {
+
+bool wellFormed(std::string_view text) {
+  while (!text.empty()) {
+    const vornek::TextCharacter c = vornek::frontCharacter(text);
+    if (!c.valid) return false;
+    text.remove_prefix(c.bytes.size());
+  }
+  return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -15,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   }
   if (typed.find(answer.text) == std::string::npos) std::abort();
+  // Trimming and cutting never split a UTF-8 character.
+  if (wellFormed(typed) && !wellFormed(answer.text)) std::abort();
   const bool quoted = typed.find_first_not_of(' ') != std::string::npos &&
                       typed[typed.find_first_not_of(' ')] == '"';
   if (!quoted) {

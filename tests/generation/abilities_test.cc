@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -134,6 +135,71 @@ TEST(AbilityRules, AcceptedScoresByRaceAndClass) {
     EXPECT_EQ(c.accepted, acceptedScores(c.ability, c.race, c.characterClass))
         << "ability " << static_cast<int>(c.ability) << " race " << c.race
         << " class " << c.characterClass;
+  }
+}
+
+// The class minimum rows of every ability, as the rules list them.
+struct MinimumRow {
+  Ability ability;
+  float minimum;
+  std::vector<int> classes;
+};
+
+const MinimumRow kMinimumRows[] = {
+    {Ability::kStrength, 9, {1, 17, 18, 19, 20, 21, 22, 23, 24}},
+    {Ability::kStrength, 12, {2}},
+    {Ability::kStrength, 13, {3, 25}},
+    {Ability::kDexterity, 13, {2}},
+    {Ability::kDexterity, 9, {7, 20, 23, 24, 27, 29}},
+    {Ability::kDexterity, 12, {8}},
+    {Ability::kDexterity, 16, {13, 30, 31}},
+    {Ability::kDexterity, 16, {16}},
+    {Ability::kConstitution, 9, {3}},
+    {Ability::kConstitution, 14, {2}},
+    {Ability::kConstitution, 15, {10}},
+    {Ability::kConstitution, 16, {14}},
+    {Ability::kIntelligence, 9, {4,  9,  10, 11, 12, 13, 14, 15, 16, 17, 21,
+                                 22, 23, 26, 27, 28, 30, 31, 33, 34, 35, 36}},
+    {Ability::kIntelligence, 16, {32}},
+    {Ability::kIntelligence, 13, {8}},
+    {Ability::kWisdom, 9, {5, 18, 22, 25, 26, 29, 30}},
+    {Ability::kWisdom, 12, {6, 19, 24, 28}},
+    {Ability::kWisdom, 13, {3}},
+    {Ability::kWisdom, 14, {2, 25}},
+    {Ability::kWisdom, 15, {9}},
+    {Ability::kWisdom, 16, {11, 15}},
+    {Ability::kCharisma, 17, {3}},
+    {Ability::kCharisma, 15, {6, 8}},
+    {Ability::kCharisma, 16, {12}},
+};
+
+TEST(AbilityRules, EveryClassMinimumOfEveryAbility) {
+  // For every ability and class code, a Human (limit 18) is held to the
+  // highest minimum of the rows that list the class, and to none when no
+  // row does.
+  for (int a = 0; a < 6; ++a) {
+    const auto ability = static_cast<Ability>(a);
+    const AbilityRule& rule = abilityRule(ability);
+    for (int code = 1; code <= 36; ++code) {
+      float minimum = 0;
+      for (const MinimumRow& row : kMinimumRows) {
+        if (row.ability == ability &&
+            std::find(row.classes.begin(), row.classes.end(), code) !=
+                row.classes.end()) {
+          minimum = std::max(minimum, row.minimum);
+        }
+      }
+      const auto cls = static_cast<float>(code);
+      if (minimum == 0) {
+        EXPECT_TRUE(isAcceptable(rule, 1, kHuman, cls))
+            << "ability " << a << " class " << code;
+        continue;
+      }
+      EXPECT_FALSE(isAcceptable(rule, minimum - 1, kHuman, cls))
+          << "ability " << a << " class " << code << " minimum " << minimum;
+      EXPECT_TRUE(isAcceptable(rule, minimum, kHuman, cls))
+          << "ability " << a << " class " << code << " minimum " << minimum;
+    }
   }
 }
 

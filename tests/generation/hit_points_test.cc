@@ -130,8 +130,69 @@ TEST(HitPoints, DieRangeOfEachGroup) {
   }
 }
 
+TEST(HitPoints, EveryClassCodeFallsInItsGroup) {
+  struct Group {
+    float dieScale, diceCap, levelBonus;
+    bool operator==(const Group&) const = default;
+  };
+  constexpr Group kWarrior{9, 9, 3}, kWizard{3, 10, 1}, kPriest{5, 9, 2},
+      kRogue{5, 10, 2}, kWizardRogue{4, 10, 1.5f}, kWizardPriest{5, 9, 1.5f},
+      kFighterWizardRogue{5.6f, 10, 2}, kFighterWizard{6, 9, 2},
+      kFighterWizardPriest{6.3f, 9, 2}, kFighterRogue{7, 9, 2.5f},
+      kFighterPriest{8, 9, 2.5f};
+  const std::pair<float, Group> cases[] = {
+      {1, kWarrior},
+      {2, kWarrior},
+      {3, kWarrior},
+      {4, kWizard},
+      {5, kPriest},
+      {6, kPriest},
+      {7, kRogue},
+      {8, kRogue},
+      {8.5f, kWizard},  // strictly above 8
+      {9, kWizard},
+      {10, kWizard},
+      {11, kWizard},
+      {12, kWizard},
+      {13, kWizard},
+      {14, kWizard},
+      {15, kWizard},
+      {16, kWizard},
+      {16.5f, kWizard},  // strictly below 17
+      {17, kFighterWizard},
+      {18, kFighterPriest},
+      {19, kFighterPriest},
+      {20, kFighterRogue},
+      {21, kFighterWizard},
+      {22, kFighterWizardPriest},
+      {23, kFighterWizardRogue},
+      {24, kFighterWizardPriest},
+      {25, kFighterPriest},
+      {26, kWizardPriest},
+      {27, kWizardRogue},
+      {28, kWizardPriest},
+      {29, kFighterWizard},
+      {30, kWizardPriest},
+      {31, kWizardRogue},
+      {31.5f, kWizard},  // strictly above 31
+      {32, kWizard},
+      {33, kWizard},
+      {34, kWizard},
+      {35, kWizard},
+      {36, kWizard},
+      {36.5f, kWizard},  // strictly below 37
+  };
+  for (const auto& [characterClass, expected] : cases) {
+    const HitPointGroup* group = hitPointGroup(characterClass);
+    ASSERT_NE(nullptr, group) << characterClass;
+    EXPECT_EQ(expected,
+              (Group{group->dieScale, group->diceCap, group->levelBonus}))
+        << characterClass;
+  }
+}
+
 TEST(HitPoints, AClassInNoGroupTakesNoDraw) {
-  for (float characterClass : {2.5f, 17.5f, 25.5f, 37.0f}) {
+  for (float characterClass : {0.5f, 2.5f, 7.5f, 17.5f, 25.5f, 37.0f}) {
     ScriptedRandom random;
     Character character;
     character.characterClass = characterClass;

@@ -23,10 +23,12 @@ struct RecordingScreen : Screen {
   }
   bool isTerminal() const override { return terminal; }
   bool understandsAnsi() const override { return terminal; }
+  bool turnsLineFeedIntoCrLf() const override { return lineFeedReturns; }
 
   bool terminal;
-  std::string pending;  ///< put but not yet flushed
-  std::string written;  ///< flushed
+  bool lineFeedReturns = false;  ///< output processing makes LF into CR LF
+  std::string pending;           ///< put but not yet flushed
+  std::string written;           ///< flushed
   int flushes = 0;
 };
 
@@ -100,7 +102,7 @@ struct FakePlatform {
   std::string screenBytes() const { return screen.written + screen.pending; }
   /// The rows of the screen as a user sees them.
   std::vector<std::string> rows() const {
-    ScreenModel model(0, !screen.terminal);
+    ScreenModel model(0, !screen.terminal || screen.lineFeedReturns);
     model.feed(screenBytes());
     return model.rows();
   }

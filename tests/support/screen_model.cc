@@ -1,20 +1,22 @@
 #include "support/screen_model.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vornek::testing {
 
 namespace {
 constexpr int kWidth = 80;
-}
+const std::string kBlank = " ";
+}  // namespace
 
-std::string& ScreenModel::rowText(int row) {
-  if (static_cast<int>(rows_.size()) <= row) {
-    rows_.resize(static_cast<std::size_t>(row) + 1);
+ScreenModel::Row& ScreenModel::row(int index) {
+  if (static_cast<int>(rows_.size()) <= index) {
+    rows_.resize(static_cast<std::size_t>(index) + 1);
   }
-  std::string& text = rows_[static_cast<std::size_t>(row)];
-  if (text.size() < kWidth) text.resize(kWidth, ' ');
-  return text;
+  Row& cells = rows_[static_cast<std::size_t>(index)];
+  if (cells.size() < kWidth) cells.resize(kWidth, kBlank);
+  return cells;
 }
 
 void ScreenModel::lineFeed() {
@@ -26,21 +28,51 @@ void ScreenModel::lineFeed() {
   }
 }
 
-void ScreenModel::put(char c) {
-  if (pendingWrap_) {
+void ScreenModel::put(const std::string& character, int width) {
+  // Like a terminal: a wide character that does not fit into the last
+  // column wraps first, and one written over half of another blanks it.
+  if (pendingWrap_ || column_ + width > kWidth) {
     column_ = 0;
     lineFeed();
   }
-  rowText(row_)[static_cast<std::size_t>(column_)] = c;
-  if (column_ == kWidth - 1) {
+  Row& cells = row(row_);
+  const auto at = static_cast<std::size_t>(column_);
+  for (std::size_t i = at; i < at + static_cast<std::size_t>(width); ++i) {
+    if (cells[i].empty() && i > 0) cells[i - 1] = kBlank;
+    if (i + 1 < cells.size() && cells[i + 1].empty()) cells[i + 1] = kBlank;
+    cells[i] = kBlank;
+  }
+  cells[at] = character;
+  if (width == 2) cells[at + 1] = "";
+  column_ += width;
+  if (column_ == kWidth) {
+    column_ = kWidth - 1;
     pendingWrap_ = true;
-  } else {
-    ++column_;
   }
 }
 
 void ScreenModel::feed(std::string_view bytes) {
   for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (decoder_.pending() || byte >= 0x80) {
+      switch (decoder_.feed(byte)) {
+        case vornek::Utf8Decoder::Step::kPending:
+          continue;
+        case vornek::Utf8Decoder::Step::kCharacter:
+          put(decoder_.bytes(), vornek::columnWidth(decoder_.codePoint()));
+          continue;
+        case vornek::Utf8Decoder::Step::kInvalid:
+          ++brokenBytes_;
+          continue;
+        case vornek::Utf8Decoder::Step::kInvalidBefore:
+          ++brokenBytes_;
+          if (byte >= 0x80) {
+            feed(std::string_view(&c, 1));
+            continue;
+          }
+          break;  // an ASCII byte counts on its own, below
+      }
+    }
     if (!escape_.empty()) {
       escape_ += c;
       if (escape_.size() == 2) {
@@ -62,9 +94,13 @@ void ScreenModel::feed(std::string_view bytes) {
               ++clears_;
             } else {
               if (row_ < static_cast<int>(rows_.size())) {
-                rowText(row_).replace(
-                    static_cast<std::size_t>(column_), std::string::npos,
-                    static_cast<std::size_t>(kWidth - column_), ' ');
+                Row& cells = row(row_);
+                const auto from = static_cast<std::size_t>(column_);
+                // Erasing the right half of a wide character erases it.
+                if (from > 0 && cells[from].empty()) cells[from - 1] = kBlank;
+                for (std::size_t i = from; i < cells.size(); ++i) {
+                  cells[i] = kBlank;
+                }
                 rows_.resize(static_cast<std::size_t>(row_) + 1);
               }
             }
@@ -100,20 +136,22 @@ void ScreenModel::feed(std::string_view bytes) {
         ++bells_;
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
+        if (byte < 0x20 || byte == 0x7f) {
           throw std::runtime_error("control byte on screen: " +
                                    std::to_string(static_cast<int>(c)));
         }
-        put(c);
+        put(std::string(1, c), 1);
     }
   }
 }
 
 std::vector<std::string> ScreenModel::rows() const {
   std::vector<std::string> out;
-  for (const std::string& row : rows_) {
-    const std::size_t end = row.find_last_not_of(' ');
-    out.push_back(end == std::string::npos ? "" : row.substr(0, end + 1));
+  for (const Row& cells : rows_) {
+    std::string text;
+    for (const std::string& cell : cells) text += cell;
+    const std::size_t end = text.find_last_not_of(' ');
+    out.push_back(end == std::string::npos ? "" : text.substr(0, end + 1));
   }
   while (!out.empty() && out.back().empty()) out.pop_back();
   return out;

@@ -5,11 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "console/utf8.h"
+
 namespace vornek::testing {
 
 /// An 80-column screen that understands exactly the bytes the program
-/// emits: text, CR, LF, BEL, ESC[H, ESC[2J, ESC[nA/B/C and ESC[J. With a
-/// height it scrolls like a terminal; without, it keeps every row.
+/// emits: UTF-8 text (a wide character in two cells), CR, LF, BEL, ESC[H,
+/// ESC[2J, ESC[nA/B/C and ESC[J. With a height it scrolls like a terminal;
+/// without, it keeps every row.
 class ScreenModel {
  public:
   /// A screen of `height` rows (0: unbounded). For a transcript in a file
@@ -24,19 +27,26 @@ class ScreenModel {
   /// Cursor row and column (0-based).
   int cursorRow() const { return row_; }
   int cursorColumn() const { return column_; }
+  /// Number of bytes seen that form no UTF-8 character.
+  int brokenBytes() const { return brokenBytes_; }
   /// Number of BEL bytes seen.
   int bells() const { return bells_; }
   /// Number of screen clears seen.
   int clears() const { return clears_; }
 
  private:
-  void put(char c);
+  // One cell of a row: a character, or "" for the right half of a wide one.
+  using Row = std::vector<std::string>;
+
+  void put(const std::string& character, int width);
   void lineFeed();
-  std::string& rowText(int row);
+  Row& row(int index);
 
   int height_;
   bool lineFeedReturns_;
-  std::vector<std::string> rows_;
+  std::vector<Row> rows_;
+  vornek::Utf8Decoder decoder_;
+  int brokenBytes_ = 0;
   int row_ = 0;
   int column_ = 0;
   bool pendingWrap_ = false;

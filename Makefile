@@ -1,42 +1,63 @@
-# Front door for a fresh clone: `make run` builds and starts the program,
-# `make test` builds everything and runs every check: formatting and
-# clang-tidy, the fuzzers for a bounded time, the unit and end-to-end
-# tests, and the same tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
-.PHONY: all build run test lint unit-test sanitize-test fuzz bench package clean
+# Front door for a fresh clone: `make run` builds the program and starts
+# it, `make test` builds everything and runs every check: the unit and
+# end-to-end tests, formatting and clang-tidy, the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
+# bounded time, and the Debian package with lintian, installed and
+# removed once. Both first check that what debian/control's Build-Depends
+# names is installed (`make deps` installs it).
+.PHONY: all deps build run test unit-test lint sanitize-test fuzz bench \
+        package try-package clean
+# The steps of `make test` run one after another, in the order given.
+.NOTPARALLEL:
+
+JOBS ?= $(shell nproc)
+export JOBS
+# What `make run` builds: the program and the helpers it starts.
+PROGRAMS := vornek
 
 all: build
 
-build:
-	cmake --preset default
-	cmake --build --preset default -j 2
+deps:
+	scripts/deps install
 
-run: build
+build:
+	scripts/deps ensure test
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+run:
+	scripts/deps ensure run
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS) --target $(PROGRAMS)
 	./build/vornek
 
 unit-test: build
-	ctest --preset default -j 2
-
-sanitize-test:
-	cmake --preset sanitize
-	cmake --build --preset sanitize -j 2
-	ctest --preset sanitize -j 2
+	ctest --preset default -j $(JOBS)
 
 lint: build
 	scripts/lint
 
+sanitize-test:
+	scripts/deps ensure test
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
+
 fuzz:
+	scripts/deps ensure test
 	scripts/run-fuzzers
 
 bench: build
 	bench/run-benchmark
 
 package:
-	cmake --preset package
-	cmake --build --preset package -j 2
-	cpack --preset package
+	scripts/deps ensure test
+	scripts/package
 
-test: lint fuzz unit-test sanitize-test
+try-package: package
+	scripts/try-package
+
+test: unit-test lint sanitize-test fuzz try-package
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-package
+	rm -rf build build-sanitize build-fuzz build-deb

@@ -20,6 +20,8 @@ using Rows = std::vector<std::string>;
 void breakOffAndCheckTerminal(TerminalRun& run) {
   run.type("\x03");
   ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
+  // Keys typed before the program waits for one are thrown away.
+  ASSERT_TRUE(run.waitForRawMode());
   run.type(" ");
   EXPECT_EQ(130, run.waitForEnd().code);
   EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
@@ -179,6 +181,7 @@ TEST(TerminalRun, CtrlCBreaksTheRunAndRestoresTheTerminal) {
                   "What level is your character?", "? 12*Break*", "",
                   "Hit any key to return to system"}),
             run.screen().rows());
+  ASSERT_TRUE(run.waitForRawMode());
   run.type("x");
   const Ending end = run.waitForEnd();
   EXPECT_TRUE(end.exited);
@@ -192,6 +195,7 @@ TEST(TerminalRun, AnErrorReportWaitsForAKey) {
   run.type("2E38\r6\r1\rn\r");  // hit points beyond the float range
   ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
   EXPECT_TRUE(run.waitForText("Overflow in module VORNEK!  at address "));
+  ASSERT_TRUE(run.waitForRawMode());
   run.type("\x1b[A");  // an arrow key: several bytes, one key
   const Ending end = run.waitForEnd();
   EXPECT_EQ(1, end.code);

@@ -31,7 +31,7 @@ class PipedKeyboard : public ::testing::Test {
     close(savedInput_);
     alarm(0);
   }
-  void send(const std::string& bytes) {
+  void send(const std::string& bytes) const {
     ASSERT_EQ(static_cast<ssize_t>(bytes.size()),
               write(writer_, bytes.data(), bytes.size()));
   }

@@ -22,10 +22,10 @@ class DevicePrinterTest : public ::testing::Test {
     std::signal(SIGPIPE, SIG_IGN);
     char pattern[] = "/tmp/vornek-printer-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
+    dir = pattern;
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
   static std::string contents(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream s;
@@ -33,7 +33,7 @@ class DevicePrinterTest : public ::testing::Test {
     return s.str();
   }
 
-  std::string dir_;
+  std::string dir;
 };
 
 TEST_F(DevicePrinterTest, APlainFileReceivesTheExactBytesAppended) {
@@ -61,7 +61,7 @@ TEST_F(DevicePrinterTest, AMissingDeviceIsUnavailableAndNotCreated) {
 }
 
 TEST_F(DevicePrinterTest, ADirectoryIsUnavailable) {
-  DevicePrinter printer(dir_);
+  DevicePrinter printer(dir);
   EXPECT_EQ(PrinterFault::kUnavailable, printer.send("x"));
 }
 

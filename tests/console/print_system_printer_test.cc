@@ -25,29 +25,29 @@ class PrintSystemPrinterTest : public ::testing::Test {
     std::signal(SIGPIPE, SIG_IGN);
     char pattern[] = "/tmp/vornek-helper-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
+    dir = pattern;
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { std::filesystem::remove_all(dir); }
 
   // A helper that runs `body` in the test's folder.
   std::string helper(const std::string& body) const {
-    const std::string path = dir_ + "/helper";
-    std::ofstream(path) << "#!/bin/sh\ncd '" << dir_ << "' || exit 1\n"
+    const std::string path = dir + "/helper";
+    std::ofstream(path) << "#!/bin/sh\ncd '" << dir << "' || exit 1\n"
                         << body << "\n";
     chmod(path.c_str(), 0700);
     return path;
   }
   std::string contents(const std::string& name) const {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    std::ifstream in(dir + "/" + name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
   bool exists(const std::string& name) const {
-    return std::filesystem::exists(dir_ + "/" + name);
+    return std::filesystem::exists(dir + "/" + name);
   }
 
-  std::string dir_;
+  std::string dir;
 };
 
 TEST_F(PrintSystemPrinterTest, TheCopyGoesInRecordsAndCountsWhenAccepted) {
@@ -68,7 +68,7 @@ TEST_F(PrintSystemPrinterTest, NothingIsStartedWithoutACopy) {
 }
 
 TEST_F(PrintSystemPrinterTest, AMissingHelperIsUnavailable) {
-  for (const std::string& path : {dir_ + "/missing", std::string("missing")}) {
+  for (const std::string& path : {dir + "/missing", std::string("missing")}) {
     PrintSystemPrinter printer(path);
     EXPECT_EQ(PrinterFault::kUnavailable, printer.send("Human\r\n")) << path;
     EXPECT_EQ(PrinterFault::kUnavailable, printer.finish()) << path;

@@ -43,8 +43,8 @@ class PrintSystemRun : public ::testing::Test {
   // A print system with `queues`; `defaultQueue` its default.
   PrivateCupsd& start(const std::vector<TestQueue>& queues,
                       const std::string& defaultQueue) {
-    cupsd_.emplace(queues, defaultQueue);
-    return *cupsd_;
+    cupsd.emplace(queues, defaultQueue);
+    return *cupsd;
   }
 
   // Runs the program with answers ending in a copy; expects it to end
@@ -63,7 +63,7 @@ class PrintSystemRun : public ::testing::Test {
         << out.back();
   }
 
-  std::optional<PrivateCupsd> cupsd_;
+  std::optional<PrivateCupsd> cupsd;
 };
 
 TEST_F(PrintSystemRun, TheCopyIsOneJobOfItsExactBytesTitledVornek) {

@@ -43,8 +43,8 @@ class PrintSystemRun : public ::testing::Test {
   // A print system with `queues`; `defaultQueue` its default.
   PrivateCupsd& start(const std::vector<TestQueue>& queues,
                       const std::string& defaultQueue) {
-    cupsd.emplace(queues, defaultQueue);
-    return *cupsd;
+    server.emplace(queues, defaultQueue);
+    return *server;
   }
 
   // Runs the program with answers ending in a copy; expects it to end
@@ -63,7 +63,7 @@ class PrintSystemRun : public ::testing::Test {
         << out.back();
   }
 
-  std::optional<PrivateCupsd> cupsd;
+  std::optional<PrivateCupsd> server;
 };
 
 TEST_F(PrintSystemRun, TheCopyIsOneJobOfItsExactBytesTitledVornek) {

@@ -8,7 +8,7 @@ int main() {
   vornek::prepareProcess();
   vornek::PosixScreen screen;
   vornek::PosixKeyboard keyboard(screen);
-  vornek::DevicePrinter printer{std::string(vornek::kPrinterDevice)};
+  vornek::DevicePrinter printer{std::string(vornek::kPrinterDevice), keyboard};
   vornek::SystemClock clock;
   vornek::PcgRandom random;
   vornek::Platform platform{screen, keyboard, printer, clock, random};

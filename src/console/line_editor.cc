@@ -157,6 +157,12 @@ void LineEditor::moveToEnd(std::string& screen) {
   moveCursor(text_.size(), screen);
 }
 
+void LineEditor::redraw(std::string& screen) {
+  screen += '\r';
+  if (start_ > 0) screen += "\x1b[" + std::to_string(start_) + "C";
+  refresh(offsetOf(0), screen);
+}
+
 bool LineEditor::endsAtRowStart() const {
   return !text_.empty() && columnOf(offsetOf(text_.size())) == 0;
 }

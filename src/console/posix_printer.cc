@@ -14,7 +14,8 @@
 
 namespace vornek {
 
-DevicePrinter::DevicePrinter(std::string path) : path_(std::move(path)) {}
+DevicePrinter::DevicePrinter(std::string path, BreakWatch& watch)
+    : path_(std::move(path)), watch_(watch) {}
 
 DevicePrinter::~DevicePrinter() {
   if (fd_ >= 0) close(fd_);
@@ -36,7 +37,9 @@ PrinterFault DevicePrinter::open() {
 }
 
 PrinterFault DevicePrinter::faultOfFailedWrite(int error) const {
-  if (error == ENOSPC) return PrinterFault::kOutOfPaper;
+  // A full medium and a file-size limit alike: the room for the copy ran
+  // out, the device itself is fine.
+  if (error == ENOSPC || error == EFBIG) return PrinterFault::kOutOfPaper;
   if (error != EIO) return PrinterFault::kIoError;
   int status = 0;
   if (ioctl(fd_, LPGETSTATUS, &status) != 0) return PrinterFault::kIoError;
@@ -70,16 +73,11 @@ PrinterFault DevicePrinter::send(std::string_view bytes) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - SteadyClock::now());
     if (left.count() <= 0) return PrinterFault::kTimeout;
-    struct pollfd p {
-      fd_, POLLOUT, 0
-    };
+    pollfd p{fd_, POLLOUT, 0};
     const int waitMs = static_cast<int>(std::min<long long>(left.count(), 100));
-    if (poll(&p, 1, waitMs) < 0 && errno != EINTR)
-      return PrinterFault::kIoError;
-    if (p.revents & (POLLERR | POLLHUP)) {
-      // Let the next write tell what went wrong (EPIPE, EIO, ...).
-      continue;
-    }
+    // Whatever poll says (POLLERR, POLLHUP, ...), the next write tells
+    // what went wrong.
+    if (watch_.waitOrBreak({&p, 1}, waitMs)) return PrinterFault::kBreak;
   }
   return PrinterFault::kNone;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/break_watch.h"
 #include "console/devices.h"
 
 namespace vornek {
@@ -16,8 +17,9 @@ inline constexpr int kPrinterPatienceSeconds = 5;
 /// character is sent (never created), kept open until the run ends.
 class DevicePrinter final : public PrinterPort {
  public:
-  /// A printer on the device at `path`; nothing is opened yet.
-  explicit DevicePrinter(std::string path);
+  /// A printer on the device at `path`; nothing is opened yet. Its waits
+  /// go through `watch`.
+  explicit DevicePrinter(std::string path, BreakWatch& watch = unwatched());
   DevicePrinter(const DevicePrinter&) = delete;  ///< owns the open device
   DevicePrinter& operator=(const DevicePrinter&) = delete;  ///< likewise
   /// Closes the device when it was opened.
@@ -31,6 +33,7 @@ class DevicePrinter final : public PrinterPort {
   PrinterFault faultOfFailedWrite(int error) const;
 
   std::string path_;
+  BreakWatch& watch_;
   int fd_ = -1;
 };
 

@@ -10,7 +10,8 @@ struct PlainPoll final : BreakWatch {
   bool waitOrBreak(std::span<pollfd> fds, int waitMs) override {
     if (poll(fds.data(), fds.size(), waitMs) < 0) {
       // Interrupted or failed: nothing is known; the device tries again.
-      for (pollfd& p : fds) p.revents = errno == EINTR ? 0 : p.events;
+      const bool interrupted = errno == EINTR;
+      for (pollfd& p : fds) p.revents = interrupted ? short{0} : p.events;
     }
     return false;
   }

@@ -163,8 +163,9 @@ std::string Console::editAnswer() {
         break;
       case Key::Kind::kContinued:
         // The shell had the terminal while the program was stopped and
-        // left its own lines: the answer is shown again on a row below.
-        echo = screen_.style().lineEnd;
+        // wrote its own lines; it leaves the cursor at the start of a row,
+        // where the prompt and the answer are shown again.
+        echo = "\r";
         echo += kPrompt;
         editor.redraw(echo);
         break;

@@ -94,7 +94,8 @@ bool breakPending = false;
 std::bitset<kSignalCount> caughtSignals;
 std::array<struct sigaction, kSignalCount> previousActions{};
 // A fault from a stack overflow has no stack left for its handler.
-alignas(16) std::array<char, 64 * 1024> faultStack;
+constexpr std::size_t kFaultStackSize = std::size_t{64} * 1024;
+alignas(16) std::array<char, kFaultStackSize> faultStack;
 
 extern "C" void recordSignal(int signal) {
   const int savedErrno = errno;
@@ -338,10 +339,13 @@ SignalNews pollWatchingSignals(std::span<pollfd> fds, int waitMs) {
   const int ready = poll(all.data(), all.size(), waitMs);
   const int error = ready < 0 ? errno : 0;
   for (std::size_t i = 0; i < fds.size(); ++i) {
-    // After a failed poll other than an interruption, let the caller's
-    // next read or write tell what is wrong.
-    fds[i].revents =
-        ready >= 0 ? all[i].revents : (error == EINTR ? 0 : fds[i].events);
+    if (ready >= 0) {
+      fds[i].revents = all[i].revents;
+    } else {
+      // After a failed poll other than an interruption, let the caller's
+      // next read or write tell what is wrong.
+      fds[i].revents = error == EINTR ? short{0} : fds[i].events;
+    }
   }
   if (error == EINTR || (ready > 0 && all.back().revents != 0)) {
     return actOnSignals();

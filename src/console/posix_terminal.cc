@@ -86,11 +86,12 @@ void PosixScreen::put(std::string_view bytes) { buffer_ += bytes; }
 
 void PosixScreen::flush() {
   const bool written = writeAll(kScreenFd, buffer_);
+  const int error = errno;
   buffer_.clear();
   if (!written) {
     const std::string why =
         std::string("vornek: cannot write to the screen: ") +
-        std::strerror(errno) + "\n";
+        std::strerror(error) + "\n";
     (void)writeAll(STDERR_FILENO, why);
     throw RunEnded{kExitError};
   }

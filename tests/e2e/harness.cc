@@ -74,7 +74,8 @@ void addFlags(int fd, int flags) {
 
 TerminalRun::TerminalRun(const std::string& binary, int columns,
                          const std::string& term)
-    : TerminalRun(binary, TerminalOptions{columns, term, false, false, ""}) {}
+    : TerminalRun(binary, TerminalOptions{columns, term, false, false, 0, ""}) {
+}
 
 TerminalRun::TerminalRun(const std::string& binary,
                          const TerminalOptions& options) {
@@ -85,6 +86,8 @@ TerminalRun::TerminalRun(const std::string& binary,
     throw std::runtime_error("openpty failed");
   }
   tcgetattr(slave_, &before_);
+  before_.c_lflag |= options.localFlags;
+  tcsetattr(slave_, TCSANOW, &before_);
   if (options.ownSession) {
     pid_ = job_ = fork();
     if (pid_ == 0) {
@@ -315,6 +318,7 @@ PipedRun::PipedRun(const std::string& binary, const PipedOptions& options) {
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  (void)!::write(in[1], options.input.data(), options.input.size());
   if (options.outputPipeSize > 0) {
     fcntl(out[1], F_SETPIPE_SZ, options.outputPipeSize);
   }

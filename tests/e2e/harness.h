@@ -30,6 +30,9 @@ struct TerminalOptions {
   bool ownSession = false;
   /// The parent made the terminal's file description non-blocking.
   bool nonBlocking = false;
+  /// Local mode bits the user set on the terminal before the program
+  /// starts, as with stty.
+  tcflag_t localFlags = 0;
   /// The program's working directory (where the test printer build finds
   /// its device); empty: the test's own.
   std::string directory;
@@ -121,6 +124,9 @@ struct PipedResult {
 
 /// How the program is started with its standard streams on pipes.
 struct PipedOptions {
+  /// In the input pipe before the program starts, so the program never
+  /// waits for it (at most a pipe's worth).
+  std::string input;
   /// Nobody reads the standard output: every write fails.
   bool closeScreen = false;
   /// This standard descriptor is closed when the program starts.

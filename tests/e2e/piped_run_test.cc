@@ -181,12 +181,12 @@ TEST(PipedRun, NonBlockingOutputIsWaitedOn) {
   PipedOptions options;
   options.nonBlockingOutput = true;
   options.outputPipeSize = 4096;
+  options.input = "5\n";
+  for (int i = 0; i < 40; ++i) options.input += "9\n";  // a race screen each
+  options.input += "6\n1\nn\n";
   PipedRun run(kVornekBinary, options);
-  std::string input = "5\n";
-  for (int i = 0; i < 40; ++i) input += "9\n";  // a race screen each
-  run.write(input + "6\n1\nn\n");
-  // All answers are there, so a wait is for the full pipe: the program has
-  // met "try again".
+  // All answers are there from the start, so a wait is for the full pipe:
+  // the program has met "try again".
   ASSERT_TRUE(waitForPoll(run.pid()));
   const PipedResult r = run.finish();
   EXPECT_EQ(0, r.ending.code);
@@ -237,11 +237,11 @@ TEST(PipedRun, AClosedStandardDescriptorIsNoPlaceForThePrinter) {
     PipedOptions options;
     options.directory = dir.path();
     options.closedDescriptor = closed;
+    options.input = "5\n6\n1\ny\n";
     PipedRun run(kTestPrinterBinary, options);
-    run.write("5\n6\n1\ny\n");
     // The printer is open and waited on.
+    ASSERT_TRUE(waitUntil([&] { return hasOpen(run.pid(), device); }));
     ASSERT_TRUE(waitForPoll(run.pid())) << closed;
-    ASSERT_TRUE(hasOpen(run.pid(), device)) << closed;
     EXPECT_EQ("/dev/null", openFile(run.pid(), closed));
     printer.release();
     const PipedResult r = run.finish();

@@ -409,7 +409,9 @@ TEST(TerminalRun, ANonBlockingTerminalIsWaitedOn) {
 
 // While the run waits on a printer that takes nothing, the terminal stays
 // raw and Ctrl+C breaks the run off: a key byte in raw mode, a SIGINT on a
-// terminal that edits its own lines.
+// terminal that edits its own lines. That terminal echoes "^C" and, unless
+// told noflsh, throws away output not yet shown, which would race with the
+// report.
 TEST(TerminalRun, CtrlCBreaksOffTheWaitForThePrinter) {
   for (const char* term : {"xterm", "dumb"}) {
     const ScratchDirectory dir;
@@ -418,6 +420,7 @@ TEST(TerminalRun, CtrlCBreaksOffTheWaitForThePrinter) {
     TerminalOptions options;
     options.term = term;
     options.directory = dir.path();
+    options.localFlags = NOFLSH;
     TerminalRun run(kTestPrinterBinary, options);
     ASSERT_TRUE(run.waitForText("What level"));
     run.type("5\r6\r1\ry\r");
@@ -429,7 +432,7 @@ TEST(TerminalRun, CtrlCBreaksOffTheWaitForThePrinter) {
     }
     run.type("\x03");
     ASSERT_TRUE(run.waitForText("Hit any key to return to system")) << term;
-    EXPECT_TRUE(hasRow(run.screen(), "*Break*")) << term;
+    EXPECT_TRUE(run.waitForText("*Break*", 0)) << term;
     EXPECT_FALSE(run.waitForText("abc", 0));
     run.type(" ");
     EXPECT_EQ(130, run.waitForEnd().code) << term;

@@ -240,17 +240,25 @@ INSTANTIATE_TEST_SUITE_P(
                                          Moment::kRightAfterEnter)),
     caseName);
 
+// A SIGINT is a Ctrl+C at the answer the program reads when it comes: right
+// after an Enter that is the level answer if the Enter was not read yet,
+// else the race answer.
 TEST(TerminalRun, SigintIsCtrlCAtTheAnswerBeingTyped) {
-  const std::pair<Moment, const char*> cases[] = {
-      {Moment::kWhileTyping, "? 12*Break*"},
-      {Moment::kRightAfterEnter, "? *Break*"},
+  struct Case {
+    Moment moment;
+    std::vector<std::string> rows;  // one of them holds the break
   };
-  for (const auto& [moment, row] : cases) {
+  const Case cases[] = {
+      {Moment::kWhileTyping, {"? 12*Break*"}},
+      {Moment::kRightAfterEnter, {"? 5*Break*", "? *Break*"}},
+  };
+  for (const Case& c : cases) {
     TerminalRun run(kVornekBinary);
-    reach(run, moment);
+    reach(run, c.moment);
     run.signal(SIGINT);
     ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
-    EXPECT_TRUE(hasRow(run.screen(), row)) << row;
+    EXPECT_TRUE(hasRow(run.screen(), c.rows.front()) ||
+                hasRow(run.screen(), c.rows.back()));
     run.type(" ");
     EXPECT_EQ(130, run.waitForEnd().code);
     EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));

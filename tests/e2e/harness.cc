@@ -70,6 +70,19 @@ void addFlags(int fd, int flags) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | flags);
 }
 
+// In the child: the program on the terminal `slave` as its standard
+// streams.
+[[noreturn]] void execOnTerminal(int slave, const std::string& binary,
+                                 const TerminalOptions& options) {
+  for (int fd : {0, 1, 2}) dup2(slave, fd);
+  close(slave);
+  if (options.nonBlocking) addFlags(0, O_NONBLOCK);
+  prepareChild(options.directory);
+  setenv("TERM", options.term.c_str(), 1);
+  execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
 }  // namespace
 
 TerminalRun::TerminalRun(const std::string& binary, int columns,
@@ -94,13 +107,7 @@ TerminalRun::TerminalRun(const std::string& binary,
       setsid();
       ioctl(slave_, TIOCSCTTY, 0);
       close(master_);
-      for (int fd : {0, 1, 2}) dup2(slave_, fd);
-      close(slave_);
-      if (options.nonBlocking) addFlags(0, O_NONBLOCK);
-      prepareChild(options.directory);
-      setenv("TERM", options.term.c_str(), 1);
-      execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
+      execOnTerminal(slave_, binary, options);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     return;
@@ -123,14 +130,8 @@ TerminalRun::TerminalRun(const std::string& binary,
       ::signal(SIGTTOU, SIG_IGN);
       tcsetpgrp(slave_, getpgrp());
       ::signal(SIGTTOU, SIG_DFL);
-      for (int fd : {0, 1, 2}) dup2(slave_, fd);
-      close(slave_);
       close(report[1]);
-      if (options.nonBlocking) addFlags(0, O_NONBLOCK);
-      prepareChild(options.directory);
-      setenv("TERM", options.term.c_str(), 1);
-      execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
+      execOnTerminal(slave_, binary, options);
     }
     (void)!write(report[1], &job, sizeof job);
     int status = 0;

@@ -19,10 +19,12 @@ int main() {
     return vornek::playRun(platform);
   };
   if constexpr (vornek::kPrinterDevice.empty()) {
-    vornek::PrintSystemPrinter printer{std::string(vornek::kPrintHelper)};
+    vornek::PrintSystemPrinter printer{std::string(vornek::kPrintHelper),
+                                       keyboard};
     return play(printer);
   } else {
-    vornek::DevicePrinter printer{std::string(vornek::kPrinterDevice)};
+    vornek::DevicePrinter printer{std::string(vornek::kPrinterDevice),
+                                  keyboard};
     return play(printer);
   }
 }

@@ -10,6 +10,7 @@ namespace vornek {
 
 namespace {
 
+constexpr std::string_view kPrompt = "? ";
 constexpr std::string_view kModuleName = "VORNEK! ";
 constexpr std::string_view kKeyPrompt = "Hit any key to return to system";
 constexpr std::string_view kEndOfInput = "Input past end of file";
@@ -28,6 +29,7 @@ ChannelStyle screenStyle(const Screen& screen) {
 std::string_view faultMessage(PrinterFault fault) {
   switch (fault) {
     case PrinterFault::kNone:
+    case PrinterFault::kBreak:
       break;
     case PrinterFault::kUnavailable:
       return "Device unavailable";
@@ -42,20 +44,6 @@ std::string_view faultMessage(PrinterFault fault) {
   }
   return "Device I/O error";
 }
-
-// Ends editing however the answer ends, so the terminal is always restored.
-class EditingScope {
- public:
-  explicit EditingScope(Keyboard& keyboard) : keyboard_(keyboard) {
-    keyboard_.beginEditing();
-  }
-  ~EditingScope() { keyboard_.endEditing(); }
-  EditingScope(const EditingScope&) = delete;
-  EditingScope& operator=(const EditingScope&) = delete;
-
- private:
-  Keyboard& keyboard_;
-};
 
 }  // namespace
 
@@ -91,7 +79,13 @@ Console::Console(Platform& platform)
     : platform_(platform),
       printerFeed_(*this),
       screen_(platform.screen, screenStyle(platform.screen)),
-      printer_(printerFeed_, ChannelStyle{"\r\n", ""}) {}
+      printer_(printerFeed_, ChannelStyle{"\r\n", ""}) {
+  // Raw mode from before the first question to the end of the run, so keys
+  // typed between two answers are type-ahead for the next one.
+  platform_.keyboard.beginEditing();
+}
+
+Console::~Console() { platform_.keyboard.endEditing(); }
 
 void Console::PrinterFeed::put(std::string_view bytes) { pending += bytes; }
 
@@ -105,6 +99,7 @@ void Console::PrinterFeed::send() {
   // not keep the user looking at an old screen.
   console.platform_.screen.flush();
   const PrinterFault fault = console.platform_.printer.send(line);
+  if (fault == PrinterFault::kBreak) console.breakRun();
   if (fault != PrinterFault::kNone) console.abortRun(faultMessage(fault));
 }
 
@@ -135,7 +130,7 @@ void Console::refuseAnswer(AnswerVerdict verdict) {
 }
 
 std::string Console::readAnswer() {
-  screen_.writeText("? ");
+  screen_.writeText(kPrompt);
   Keyboard& keyboard = platform_.keyboard;
   if (keyboard.mode() == KeyboardMode::kEditor) return editAnswer();
   platform_.screen.flush();
@@ -161,23 +156,35 @@ std::string Console::editAnswer() {
   LineEditor editor(screen_.column(), screen_.style().lineEnd,
                     lastAnswerEndedByCr_);
   LineEditor::Outcome outcome = LineEditor::Outcome::kEditing;
-  {
-    EditingScope scope(platform_.keyboard);
-    std::string echo;
-    while (outcome == LineEditor::Outcome::kEditing) {
-      platform_.screen.flush();
-      const Key key = platform_.keyboard.readKey(
-          editor.inEscapeSequence() ? kEscapeWaitMs : -1);
-      if (key.kind == Key::Kind::kEnd) {
-        outcome = LineEditor::Outcome::kEnd;
-      } else if (key.kind == Key::Kind::kTimedOut) {
-        editor.keyTimedOut();
-      } else {
-        echo.clear();
+  std::string echo;
+  while (outcome == LineEditor::Outcome::kEditing) {
+    platform_.screen.flush();
+    const Key key = platform_.keyboard.readKey(
+        editor.inEscapeSequence() ? kEscapeWaitMs : -1);
+    echo.clear();
+    switch (key.kind) {
+      case Key::Kind::kByte:
         outcome = editor.feed(key.byte, echo);
-        screen_.writeControl(echo);
-      }
+        break;
+      case Key::Kind::kTimedOut:
+        editor.keyTimedOut();
+        break;
+      case Key::Kind::kEnd:
+        outcome = LineEditor::Outcome::kEnd;
+        break;
+      case Key::Kind::kBreak:
+        outcome = LineEditor::Outcome::kBreak;
+        break;
+      case Key::Kind::kContinued:
+        // The shell had the terminal while the program was stopped and
+        // wrote its own lines; it leaves the cursor at the start of a row,
+        // where the prompt and the answer are shown again.
+        echo = "\r";
+        echo += kPrompt;
+        editor.redraw(echo);
+        break;
     }
+    screen_.writeControl(echo);
   }
   std::string moveToEnd;
   editor.moveToEnd(moveToEnd);
@@ -227,10 +234,12 @@ void Console::breakRun() {
 
 void Console::endWithKeyPrompt(int exitStatus) {
   if (!isRedirected()) {
+    // Only keys pressed once the prompt shows count: the type-ahead goes
+    // first, or a key pressed as the prompt appears could be lost.
+    platform_.keyboard.discardTypeAhead();
     screen_.endLine();
     screen_.writeText(kKeyPrompt);
     platform_.screen.flush();
-    platform_.keyboard.discardTypeAhead();
     platform_.keyboard.waitForKey();
     screen_.endLine();
   }

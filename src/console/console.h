@@ -16,8 +16,11 @@ namespace vornek {
 /// channels, the answers, the random numbers and the error report.
 class Console {
  public:
-  /// A console on `platform`; nothing is written yet.
+  /// A console on `platform`; nothing is written yet, the keyboard is taken
+  /// for the dialogue.
   explicit Console(Platform& platform);
+  /// Gives the keyboard back: the terminal gets its own settings again.
+  ~Console();
   Console(const Console&) = delete;             ///< one console per run
   Console& operator=(const Console&) = delete;  ///< one console per run
 

@@ -34,7 +34,16 @@ enum class KeyboardMode {
 
 /// One key byte, or why there is none.
 struct Key {
-  enum class Kind { kByte, kTimedOut, kEnd } kind = Kind::kEnd;  ///< what came
+  /// What came: a byte; none in time; the end of the keyboard; Ctrl+C sent
+  /// as a signal; a continue after someone else had the terminal, so what
+  /// the screen showed of the answer may be gone.
+  enum class Kind {
+    kByte,
+    kTimedOut,
+    kEnd,
+    kBreak,
+    kContinued
+  } kind = Kind::kEnd;
   unsigned char byte = 0;  ///< the key byte, for kByte
 };
 
@@ -49,9 +58,11 @@ struct Keyboard {
   virtual ~Keyboard() = default;
   /// How answers are read from this keyboard.
   virtual KeyboardMode mode() const = 0;
-  /// Starts editing one answer (raw mode); ended by endEditing.
+  /// Takes the keyboard for a whole dialogue: a terminal stays in raw mode
+  /// from before the first question until endEditing, so keys typed
+  /// between answers are type-ahead for the next one.
   virtual void beginEditing() = 0;
-  /// Ends editing and gives the terminal its own settings back.
+  /// Ends the dialogue and gives the terminal its own settings back.
   virtual void endEditing() = 0;
   /// While editing: the next key byte; kTimedOut when `waitMs` passed without
   /// one (a negative wait waits for ever); kEnd when the keyboard is gone.
@@ -72,6 +83,7 @@ enum class PrinterFault {
   kOutOfPaper,
   kFault,
   kIoError,
+  kBreak,  ///< not the printer's: Ctrl+C while the printer was waited on
 };
 
 /// The printer that receives the printed copy.

@@ -223,6 +223,12 @@ void LineEditor::moveToEnd(std::string& screen) {
   moveCursor(characters_.size(), screen);
 }
 
+void LineEditor::redraw(std::string& screen) {
+  screen += '\r';
+  if (start_ > 0) screen += "\x1b[" + std::to_string(start_) + "C";
+  refresh(start_, screen);
+}
+
 bool LineEditor::endsAtRowStart() const {
   const int end = offsets().back();
   return end > start_ && columnOf(end) == 0;

@@ -30,6 +30,7 @@ inline constexpr std::size_t kMaxAnswerLength = 255;
 ///   ESC [ n B             n rows down
 ///   ESC [ n C             n columns right
 ///   ESC [ J               erase from the cursor to the end of the screen
+/// A redraw, after another program had the terminal, uses the same bytes.
 class LineEditor {
  public:
   /// What a key did to the answer.
@@ -58,6 +59,9 @@ class LineEditor {
   bool endedByCarriageReturn() const { return endedByCarriageReturn_; }
   /// Appends the bytes that put the cursor right after the last character.
   void moveToEnd(std::string& screen);
+  /// Appends the bytes that show the whole answer again from its start
+  /// column in the row where the cursor stands, the cursor back in place.
+  void redraw(std::string& screen);
   /// True when the cursor already stands at the start of a fresh row after
   /// the last character, so Enter needs no line end of its own.
   bool endsAtRowStart() const;

@@ -12,7 +12,8 @@
 
 namespace vornek {
 
-DevicePrinter::DevicePrinter(std::string path) : path_(std::move(path)) {}
+DevicePrinter::DevicePrinter(std::string path, BreakWatch& watch)
+    : path_(std::move(path)), watch_(watch) {}
 
 DevicePrinter::~DevicePrinter() {
   if (fd_ >= 0) close(fd_);
@@ -43,7 +44,9 @@ PrinterFault faultOfPortStatus(int status) {
 }
 
 PrinterFault DevicePrinter::faultOfFailedWrite(int error) const {
-  if (error == ENOSPC) return PrinterFault::kOutOfPaper;
+  // A full medium and a file-size limit alike: the room for the copy ran
+  // out, the device itself is fine.
+  if (error == ENOSPC || error == EFBIG) return PrinterFault::kOutOfPaper;
   if (error != EIO) return PrinterFault::kIoError;
   int status = 0;
   if (ioctl(fd_, LPGETSTATUS, &status) != 0) return PrinterFault::kIoError;
@@ -69,13 +72,13 @@ PrinterFault DevicePrinter::send(std::string_view bytes) {
     }
     // Not taking characters now: wait, but not for ever. A hang-up or an
     // error is left to the next write to tell (EPIPE, EIO, ...).
-    switch (waitForPrinter(fd_, POLLOUT, deadline)) {
+    switch (waitForPrinter(fd_, POLLOUT, deadline, watch_)) {
       case PrinterWait::kReady:
         break;
       case PrinterWait::kTimedOut:
         return PrinterFault::kTimeout;
-      case PrinterWait::kFailed:
-        return PrinterFault::kIoError;
+      case PrinterWait::kBroken:
+        return PrinterFault::kBreak;
     }
   }
   return PrinterFault::kNone;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/break_watch.h"
 #include "console/devices.h"
 #include "console/printer_wait.h"
 
@@ -17,8 +18,9 @@ PrinterFault faultOfPortStatus(int status);
 /// character is sent (never created), kept open until the run ends.
 class DevicePrinter final : public PrinterPort {
  public:
-  /// A printer on the device at `path`; nothing is opened yet.
-  explicit DevicePrinter(std::string path);
+  /// A printer on the device at `path`; nothing is opened yet. Its waits
+  /// go through `watch`.
+  explicit DevicePrinter(std::string path, BreakWatch& watch = unwatched());
   DevicePrinter(const DevicePrinter&) = delete;  ///< owns the open device
   DevicePrinter& operator=(const DevicePrinter&) = delete;
   /// Closes the device when it was opened.
@@ -34,6 +36,7 @@ class DevicePrinter final : public PrinterPort {
   PrinterFault faultOfFailedWrite(int error) const;
 
   std::string path_;
+  BreakWatch& watch_;
   int fd_ = -1;
 };
 

@@ -1,5 +1,6 @@
 #include "console/posix_terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,9 +10,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
+#include <vector>
 
+#include "console/posix_signals.h"
 #include "console/run_ended.h"
 
 namespace vornek {
@@ -23,66 +25,7 @@ constexpr int kScreenFd = STDOUT_FILENO;
 constexpr std::size_t kReadChunk = 4096;
 // A line longer than this is cut; only 255 characters of it count anyway.
 constexpr std::size_t kLongestLineKept = 1 << 20;
-
-// The terminal's own settings while the program has it in raw mode; the
-// signal handler needs them, so they live outside any object.
-struct termios savedTermios;
-struct termios rawTermios;
-volatile std::sig_atomic_t rawModeActive = 0;
-volatile std::sig_atomic_t breakRequested = 0;
-
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
-struct sigaction previousActions[sizeof kEndingSignals / sizeof(int)];
-struct sigaction previousStop;
-
-extern "C" void restoreAndExit(int signal) {
-  if (rawModeActive) tcsetattr(kKeyboardFd, TCSANOW, &savedTermios);
-  _exit(128 + signal);
-}
-
-// Stopped while editing (SIGTSTP from outside; Ctrl+Z is only a key in raw
-// mode): the terminal gets its own settings for the time of the stop, and
-// raw mode comes back when the program is continued.
-extern "C" void stopWithTerminalRestored(int) {
-  const int savedErrno = errno;
-  tcsetattr(kKeyboardFd, TCSANOW, &savedTermios);
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction mine {};
-  sigaction(SIGTSTP, &stop, &mine);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(SIGTSTP);  // stops here until SIGCONT
-  sigaction(SIGTSTP, &mine, nullptr);
-  tcsetattr(kKeyboardFd, TCSANOW, &rawTermios);
-  errno = savedErrno;
-}
-
-extern "C" void noteBreak(int) { breakRequested = 1; }
-
-void installEndingHandlers() {
-  struct sigaction action {};
-  action.sa_handler = restoreAndExit;
-  sigemptyset(&action.sa_mask);
-  for (int s : kEndingSignals) sigaddset(&action.sa_mask, s);
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    sigaction(kEndingSignals[i], &action, &previousActions[i]);
-  }
-  struct sigaction stop {};
-  stop.sa_handler = stopWithTerminalRestored;
-  sigemptyset(&stop.sa_mask);
-  sigaction(SIGTSTP, &stop, &previousStop);
-}
-
-void restoreHandlers() {
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    sigaction(kEndingSignals[i], &previousActions[i], nullptr);
-  }
-  sigaction(SIGTSTP, &previousStop, nullptr);
-}
+constexpr char kCtrlC = 0x03;
 
 bool termIsDumb() {
   const char* term = std::getenv("TERM");
@@ -95,28 +38,51 @@ bool outputTurnsLineFeedIntoCrLf() {
   return (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
 }
 
-// Ctrl+C on a terminal that edits its own lines arrives as SIGINT; while a
-// line is read it interrupts the read instead of ending the program.
-class BreakCatcher {
- public:
-  BreakCatcher() {
-    breakRequested = 0;
-    struct sigaction action {};
-    action.sa_handler = noteBreak;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous_);
-  }
-  ~BreakCatcher() { sigaction(SIGINT, &previous_, nullptr); }
-  BreakCatcher(const BreakCatcher&) = delete;
-  BreakCatcher& operator=(const BreakCatcher&) = delete;
+bool tryAgainLater(int error) {
+  return error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
+}
 
- private:
-  struct sigaction previous_ {};
-};
+// Waits until `fd` is ready for `events`, acting on signals meanwhile.
+void waitUntilReady(int fd, short events) {
+  pollfd p{fd, events, 0};
+  pollWatchingSignals({&p, 1}, -1);
+}
+
+// Writes all of `bytes`, waiting on a descriptor that a parent made
+// non-blocking; false with errno set when the descriptor fails.
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      actOnSignals();
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      waitUntilReady(fd, POLLOUT);
+    } else {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
-void prepareProcess() { std::signal(SIGPIPE, SIG_IGN); }
+void prepareProcess() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free descriptor, so this one.
+      const int opened = open("/dev/null", O_RDWR);
+      if (opened >= 0 && opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+      }
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 PosixScreen::PosixScreen()
     : isTerminal_(isatty(kScreenFd) == 1),
@@ -126,22 +92,16 @@ PosixScreen::PosixScreen()
 void PosixScreen::put(std::string_view bytes) { buffer_ += bytes; }
 
 void PosixScreen::flush() {
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n =
-        write(kScreenFd, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string why =
-          std::string("vornek: cannot write to the screen: ") +
-          std::strerror(errno) + "\n";
-      buffer_.clear();
-      (void)!write(STDERR_FILENO, why.data(), why.size());
-      throw RunEnded{kExitError};
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  const bool written = writeAll(kScreenFd, buffer_);
+  const int error = errno;
   buffer_.clear();
+  if (!written) {
+    const std::string why =
+        std::string("vornek: cannot write to the screen: ") +
+        std::strerror(error) + "\n";
+    (void)writeAll(STDERR_FILENO, why);
+    throw RunEnded{kExitError};
+  }
 }
 
 PosixKeyboard::PosixKeyboard(const Screen& screen) {
@@ -157,75 +117,76 @@ PosixKeyboard::PosixKeyboard(const Screen& screen) {
 PosixKeyboard::~PosixKeyboard() { PosixKeyboard::endEditing(); }
 
 void PosixKeyboard::beginEditing() {
-  if (rawModeActive || isatty(kKeyboardFd) != 1) return;
-  if (tcgetattr(kKeyboardFd, &savedTermios) != 0) return;
-  struct termios& raw = rawTermios;
-  raw = savedTermios;
-  // Input: no break signal, no CR to LF, no parity check, no stripping, no
-  // flow control. Local: no echo, no line editing, no signal keys. Output
-  // processing stays as the user has it.
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-  raw.c_cflag |= CS8;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  installEndingHandlers();
-  rawModeActive = 1;
-  if (tcsetattr(kKeyboardFd, TCSADRAIN, &raw) != 0) {
-    rawModeActive = 0;
-    restoreHandlers();
+  if (holding_ || mode_ == KeyboardMode::kLines) return;
+  holding_ = true;
+  catchSignals();
+  // A terminal that refuses raw mode edits its own lines.
+  if (mode_ == KeyboardMode::kEditor && !holdRawMode(true)) {
+    mode_ = KeyboardMode::kCooked;
   }
 }
 
 void PosixKeyboard::endEditing() {
-  if (!rawModeActive) return;
-  tcsetattr(kKeyboardFd, TCSADRAIN, &savedTermios);
-  rawModeActive = 0;
-  restoreHandlers();
+  if (!holding_) return;
+  holding_ = false;
+  releaseSignals();
 }
 
-Key PosixKeyboard::readKey(int waitMs) {
-  if (waitMs >= 0) {
-    struct pollfd p {
-      kKeyboardFd, POLLIN, 0
-    };
-    int ready = 0;
-    do {
-      ready = poll(&p, 1, waitMs);
-    } while (ready < 0 && errno == EINTR);
-    if (ready == 0) return {Key::Kind::kTimedOut, 0};
-  }
-  for (;;) {
-    unsigned char byte = 0;
-    const ssize_t n = read(kKeyboardFd, &byte, 1);
-    if (n == 1) return {Key::Kind::kByte, byte};
-    if (n < 0 && errno == EINTR) continue;
-    return {Key::Kind::kEnd, 0};
-  }
-}
-
-bool PosixKeyboard::fillBuffer() {
-  if (ended_) return false;
+bool PosixKeyboard::readAvailable() {
   if (bufferStart_ > 0) {
     buffer_.erase(0, bufferStart_);
     bufferStart_ = 0;
   }
   char chunk[kReadChunk];
+  const ssize_t n = read(kKeyboardFd, chunk, sizeof chunk);
+  if (n > 0) {
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+  // A parent may have made the shared descriptor non-blocking: that is no
+  // end, only nothing yet.
+  if (n < 0 && tryAgainLater(errno)) return false;
+  ended_ = true;
+  return false;
+}
+
+Key PosixKeyboard::readKey(int waitMs) {
   for (;;) {
-    const ssize_t n = read(kKeyboardFd, chunk, sizeof chunk);
-    if (n > 0) {
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-      return true;
+    if (bufferStart_ < buffer_.size()) {
+      return {Key::Kind::kByte,
+              static_cast<unsigned char>(buffer_[bufferStart_++])};
     }
-    if (n < 0 && errno == EINTR && !breakRequested) continue;
-    if (n == 0 || !(n < 0 && errno == EINTR)) ended_ = true;
-    return false;
+    if (takeBreak()) return {Key::Kind::kBreak, 0};
+    if (ended_) return {Key::Kind::kEnd, 0};
+    pollfd p{kKeyboardFd, POLLIN, 0};
+    const SignalNews news = pollWatchingSignals({&p, 1}, waitMs);
+    if (news.continued) return {Key::Kind::kContinued, 0};
+    if (takeBreak()) return {Key::Kind::kBreak, 0};
+    if (p.revents != 0) {
+      readAvailable();
+    } else if (waitMs >= 0) {
+      return {Key::Kind::kTimedOut, 0};
+    }
+  }
+}
+
+bool PosixKeyboard::fillBuffer() {
+  if (ended_) return false;
+  for (;;) {
+    if (mode_ == KeyboardMode::kCooked && takeBreak()) {
+      broken_ = true;
+      return false;
+    }
+    pollfd p{kKeyboardFd, POLLIN, 0};
+    pollWatchingSignals({&p, 1}, -1);
+    if (p.revents == 0) continue;
+    if (readAvailable()) return true;
+    if (ended_) return false;
   }
 }
 
 KeyboardLine PosixKeyboard::readLine() {
-  std::optional<BreakCatcher> catcher;
-  if (mode_ == KeyboardMode::kCooked) catcher.emplace();
+  broken_ = false;
   std::string line;
   for (;;) {
     // LF, CR LF and a lone CR each end a line; the LF of a CR LF may come
@@ -248,7 +209,7 @@ KeyboardLine PosixKeyboard::readLine() {
     }
     bufferStart_ = buffer_.size();
     if (!fillBuffer()) {
-      if (breakRequested) return {KeyboardLine::Kind::kBreak, line};
+      if (broken_) return {KeyboardLine::Kind::kBreak, line};
       if (line.empty()) return {KeyboardLine::Kind::kEnd, ""};
       return {KeyboardLine::Kind::kLine, line};  // a last line without LF
     }
@@ -263,12 +224,32 @@ void PosixKeyboard::discardTypeAhead() {
 
 void PosixKeyboard::waitForKey() {
   if (isatty(kKeyboardFd) != 1) return;
-  beginEditing();
-  readKey(-1);
+  // A terminal that edits its own lines is raw for the one key only.
+  const bool rawAlready = holding_ && mode_ == KeyboardMode::kEditor;
+  if (!rawAlready) holdRawMode(true);
+  for (;;) {
+    if (takeBreak()) break;  // Ctrl+C sent as a signal is a key too
+    pollfd p{kKeyboardFd, POLLIN, 0};
+    pollWatchingSignals({&p, 1}, -1);
+    if (takeBreak() || (p.revents != 0 && (readAvailable() || ended_))) break;
+  }
   // The rest of a key that sends several bytes (an arrow, say) must not
   // reach whatever reads the terminal next.
-  tcflush(kKeyboardFd, TCIFLUSH);
-  endEditing();
+  discardTypeAhead();
+  if (!rawAlready) holdRawMode(false);
+}
+
+bool PosixKeyboard::waitOrBreak(std::span<pollfd> fds, int waitMs) {
+  if (takeBreak()) return true;
+  const bool watchKeys = holding_ && mode_ == KeyboardMode::kEditor && !ended_;
+  std::vector<pollfd> all(fds.begin(), fds.end());
+  if (watchKeys) all.push_back({kKeyboardFd, POLLIN, 0});
+  pollWatchingSignals(all, waitMs);
+  std::copy_n(all.begin(), fds.size(), fds.begin());
+  if (takeBreak()) return true;
+  if (!watchKeys) return false;
+  if (all.back().revents != 0) readAvailable();
+  return buffer_.find(kCtrlC, bufferStart_) != std::string::npos;
 }
 
 }  // namespace vornek

@@ -4,12 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "console/break_watch.h"
 #include "console/devices.h"
 
 namespace vornek {
 
-/// Sets what the whole process needs before a run: a closed screen or
-/// printer pipe is reported as a failed write, not a silent death.
+/// Sets what the whole process needs before a run: closed standard
+/// descriptors are opened on /dev/null, so no file of the program takes
+/// their place; a closed pipe or a file-size limit is reported as a failed
+/// write, not a silent death.
 void prepareProcess();
 
 /// The screen on standard output, buffered until flushed.
@@ -33,8 +36,9 @@ class PosixScreen final : public Screen {
 };
 
 /// The keyboard on standard input: a terminal edited in raw mode, a terminal
-/// that edits its own lines, or a pipe or file read line by line.
-class PosixKeyboard final : public Keyboard {
+/// that edits its own lines, or a pipe or file read line by line. It also
+/// watches a printer's waits for Ctrl+C.
+class PosixKeyboard final : public Keyboard, public BreakWatch {
  public:
   /// A keyboard on standard input; the screen decides whether editing on it
   /// can be shown.
@@ -53,14 +57,21 @@ class PosixKeyboard final : public Keyboard {
   void discardTypeAhead() override;
   void waitForKey() override;
 
+  /// BreakWatch: while the terminal is held, keys typed during the wait
+  /// are kept as type-ahead and a Ctrl+C among them breaks the run off.
+  bool waitOrBreak(std::span<pollfd> fds, int waitMs) override;
+
  private:
   bool fillBuffer();
+  bool readAvailable();
 
   KeyboardMode mode_;
+  bool holding_ = false;
   std::string buffer_;
   std::size_t bufferStart_ = 0;
   bool afterCarriageReturn_ = false;  ///< the last line ended with a CR
   bool ended_ = false;
+  bool broken_ = false;
 };
 
 }  // namespace vornek

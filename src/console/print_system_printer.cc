@@ -78,8 +78,9 @@ void makeNonBlocking(int fd) {
 
 }  // namespace
 
-PrintSystemPrinter::PrintSystemPrinter(std::string helperPath)
-    : helperPath_(std::move(helperPath)) {}
+PrintSystemPrinter::PrintSystemPrinter(std::string helperPath,
+                                       BreakWatch& watch)
+    : helperPath_(std::move(helperPath)), watch_(watch) {}
 
 PrintSystemPrinter::~PrintSystemPrinter() { stopHelper(); }
 
@@ -130,13 +131,13 @@ PrinterFault PrintSystemPrinter::awaitAnswer(char expected) const {
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return PrinterFault::kIoError;
-    switch (waitForPrinter(answers_, POLLIN, deadline)) {
+    switch (waitForPrinter(answers_, POLLIN, deadline, watch_)) {
       case PrinterWait::kReady:
         break;
       case PrinterWait::kTimedOut:
         return PrinterFault::kTimeout;
-      case PrinterWait::kFailed:
-        return PrinterFault::kIoError;
+      case PrinterWait::kBroken:
+        return PrinterFault::kBreak;
     }
   }
 }
@@ -158,13 +159,13 @@ PrinterFault PrintSystemPrinter::deliver(std::string_view record) const {
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
       return PrinterFault::kIoError;
     }
-    switch (waitForPrinter(copy_, POLLOUT, deadline)) {
+    switch (waitForPrinter(copy_, POLLOUT, deadline, watch_)) {
       case PrinterWait::kReady:
         break;
       case PrinterWait::kTimedOut:
         return PrinterFault::kTimeout;
-      case PrinterWait::kFailed:
-        return PrinterFault::kIoError;
+      case PrinterWait::kBroken:
+        return PrinterFault::kBreak;
     }
   }
   return PrinterFault::kNone;
@@ -217,8 +218,10 @@ void PrintSystemPrinter::stopHelper() {
     close(copy_);
     copy_ = -1;
   }
-  if (jobCreated_ && fault_ == PrinterFault::kNone) {
-    // Give it the time to cancel: wait until it has ended.
+  if (jobCreated_ &&
+      (fault_ == PrinterFault::kNone || fault_ == PrinterFault::kBreak)) {
+    // Give it the time to cancel: wait until it has ended. The user who
+    // broke the run off is not asked twice.
     const auto deadline = printerDeadline();
     for (;;) {
       char byte = 0;
@@ -227,7 +230,8 @@ void PrintSystemPrinter::stopHelper() {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 &&
           (errno != EAGAIN ||
-           waitForPrinter(answers_, POLLIN, deadline) != PrinterWait::kReady)) {
+           waitForPrinter(answers_, POLLIN, deadline, unwatched()) !=
+               PrinterWait::kReady)) {
         break;
       }
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/break_watch.h"
 #include "console/devices.h"
 
 namespace vornek {
@@ -18,9 +19,10 @@ namespace vornek {
 class PrintSystemPrinter final : public PrinterPort {
  public:
   /// A printer through the helper at `helperPath`, taken from the folder
-  /// of the program's own executable unless it is absolute. Nothing is
-  /// started yet.
-  explicit PrintSystemPrinter(std::string helperPath);
+  /// of the program's own executable unless it is absolute, whose waits go
+  /// through `watch`. Nothing is started yet.
+  explicit PrintSystemPrinter(std::string helperPath,
+                              BreakWatch& watch = unwatched());
   PrintSystemPrinter(const PrintSystemPrinter&) = delete;  ///< owns a child
   PrintSystemPrinter& operator=(const PrintSystemPrinter&) = delete;  ///< same
   /// Stops the helper when it still runs; a job not completed is cancelled.
@@ -40,6 +42,7 @@ class PrintSystemPrinter final : public PrinterPort {
   void stopHelper();
 
   std::string helperPath_;
+  BreakWatch& watch_;
   pid_t helper_ = -1;
   int copy_ = -1;     // the helper's standard input
   int answers_ = -1;  // the helper's standard output

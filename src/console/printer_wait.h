@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+#include "console/break_watch.h"
+
 namespace vornek {
 
 /// Seconds a printer may go without taking a character or answering
@@ -21,14 +23,15 @@ inline PrinterClock::time_point printerDeadline() {
 enum class PrinterWait {
   kReady,     ///< the descriptor has an event (or a hang-up, or an error)
   kTimedOut,  ///< the deadline passed first
-  kFailed,    ///< the wait itself failed
+  kBroken,    ///< the user broke the run off (Ctrl+C) meanwhile
 };
 
 /// Waits until `fd` reports one of `events` (poll events), a hang-up or an
-/// error, but not past `deadline`. Every wait on a printer goes through
-/// here.
+/// error, but not past `deadline`, through `watch`, so that the user can
+/// break the wait off. Every wait on a printer goes through here.
 PrinterWait waitForPrinter(int fd, short events,
-                           PrinterClock::time_point deadline);
+                           PrinterClock::time_point deadline,
+                           BreakWatch& watch);
 
 }  // namespace vornek
 

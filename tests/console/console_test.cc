@@ -160,6 +160,16 @@ TEST(AbortRun, WritesTheReportAndWaitsForAKeyOnATerminal) {
   EXPECT_EQ(1, fake.keyboard.keyWaits);
 }
 
+TEST(AbortRun, ThrowsTheTypeAheadAwayBeforeThePromptShows) {
+  FakePlatform fake(/*terminal=*/true);
+  fake.keyboard.keyboardMode = KeyboardMode::kEditor;
+  withConsole(fake, [](Console& c) { c.abortRun("Overflow"); });
+  ASSERT_EQ(1, fake.keyboard.discards);
+  EXPECT_EQ(std::string::npos,
+            fake.keyboard.shownAtDiscard.find("Hit any key"));
+  EXPECT_NE(std::string::npos, fake.screen.written.find("Hit any key"));
+}
+
 TEST(AbortRun, LeavesOutTheKeyPromptWhenRedirected) {
   for (bool screenIsTerminal : {false, true}) {
     FakePlatform fake(screenIsTerminal);
@@ -268,6 +278,59 @@ TEST_F(EditedAnswer, ATextAnswerKeepsItsUtf8Characters) {
   std::string text;
   withConsole(fake, [&](Console& c) { text = c.readText(); });
   EXPECT_EQ("y\xc3\xa9", text);
+}
+
+TEST_F(EditedAnswer, TheKeyboardIsHeldFromTheFirstAnswerToTheEnd) {
+  fake.keyboard.keys = "1\r2\r";
+  withConsole(fake, [&](Console& c) {
+    EXPECT_EQ(1, fake.keyboard.editing);
+    c.readNumber();
+    EXPECT_EQ(1, fake.keyboard.editing);  // raw between the answers too
+    c.readNumber();
+    EXPECT_EQ(1, fake.keyboard.editing);
+  });
+  EXPECT_EQ(0, fake.keyboard.editing);
+}
+
+TEST_F(EditedAnswer, AfterAContinueTheAnswerIsShownAgainAndEditedOn) {
+  for (char c : std::string("14\x1b[D")) {
+    fake.keyboard.events.push_back(
+        {Key::Kind::kByte, static_cast<unsigned char>(c)});
+  }
+  fake.keyboard.events.push_back({Key::Kind::kContinued, 0});
+  fake.keyboard.shellLines = "\r\n[1]+  Stopped\r\n$ fg\r\nvornek\r\n";
+  fake.keyboard.keys = "2\r";
+  float value = 0;
+  withConsole(fake, [&](Console& c) { value = c.readNumber(); });
+  EXPECT_EQ(124.0f, value);
+  EXPECT_EQ((Rows{"? 14", "[1]+  Stopped", "$ fg", "vornek", "? 124"}),
+            fake.rows());
+}
+
+TEST_F(EditedAnswer, CtrlCSentAsASignalBreaksTheRun) {
+  fake.keyboard.events = {{Key::Kind::kByte, '1'}, {Key::Kind::kBreak, 0}};
+  const int status = withConsole(fake, [](Console& c) { c.readNumber(); });
+  EXPECT_EQ(kExitBreak, status);
+  EXPECT_EQ((Rows{"? 1*Break*", "", "Hit any key to return to system"}),
+            fake.rows());
+}
+
+TEST_F(EditedAnswer, CtrlCWhileThePrinterIsWaitedOnBreaksTheRun) {
+  fake.printer.failOnSend = 2;
+  fake.printer.fault = PrinterFault::kBreak;
+  const int status = withConsole(fake, [](Console& c) {
+    for (const char* line : {"Human", "Fighter"}) {
+      c.screen().writeText(line);
+      c.screen().endLine();
+      c.printer().writeText(line);
+      c.printer().endLine();
+    }
+  });
+  EXPECT_EQ(kExitBreak, status);
+  EXPECT_EQ("Human\r\n", fake.printer.received);
+  EXPECT_EQ((Rows{"Human", "Fighter", "*Break*", "",
+                  "Hit any key to return to system"}),
+            fake.rows());
 }
 
 TEST_F(EditedAnswer, AnAnswerFillingTheRowGetsNoEmptyRowAfterIt) {

@@ -336,6 +336,27 @@ TEST(LineEditor, AnAnswerEndingAtTheRowEndNeedsNoLineEndOfItsOwn) {
   EXPECT_EQ(79, shorter.editor.endColumn());
 }
 
+TEST(LineEditor, ARedrawShowsTheWholeAnswerAgainWithTheCursorInPlace) {
+  const std::string answer(100, 'a');
+  Typing typing;
+  typing.type(answer + "b" + kHome + kRight);
+  // Another program left the cursor on a fresh row.
+  std::string out = "\r\n\r\n? ";
+  typing.editor.redraw(out);
+  typing.screen.feed(out);
+  const auto rows = typing.screen.rows();
+  ASSERT_EQ(4u, rows.size());
+  EXPECT_EQ("? " + answer.substr(0, 78), rows[2]);
+  EXPECT_EQ(answer.substr(78) + "b", rows[3]);
+  EXPECT_EQ(2, typing.screen.cursorRow());
+  EXPECT_EQ(3, typing.screen.cursorColumn());
+  // Editing goes on in the redrawn answer.
+  typing.type("c");
+  EXPECT_EQ("a" + std::string("c") + answer.substr(1) + "b",
+            typing.editor.text());
+  EXPECT_EQ("? ac" + answer.substr(0, 76), typing.screen.rows()[2]);
+}
+
 TEST(LineEditor, MoveToEndPutsTheCursorAfterTheLastCharacter) {
   Typing typing;
   typing.type(std::string(90, 'a') + kHome);

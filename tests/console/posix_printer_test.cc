@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace vornek {
 namespace {
@@ -75,6 +76,33 @@ TEST_F(DevicePrinterTest, AFifoThatNobodyReadsIsUnavailableAtOnce) {
 TEST_F(DevicePrinterTest, AFullDeviceIsOutOfPaper) {
   DevicePrinter printer("/dev/full");
   EXPECT_EQ(PrinterFault::kOutOfPaper, printer.send("Human\r\n"));
+}
+
+// A watch that breaks the run off at its first wait.
+struct BreakingWatch : BreakWatch {
+  bool waitOrBreak(std::span<pollfd> fds, int) override {
+    ++waits;
+    watched.assign(fds.begin(), fds.end());
+    return true;
+  }
+  int waits = 0;
+  std::vector<pollfd> watched;
+};
+
+TEST_F(DevicePrinterTest, APrinterThatTakesNothingWaitsThroughItsWatch) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  while (write(reader, "#", 1) == 1) {
+  }  // full: the printer takes nothing
+  BreakingWatch watch;
+  DevicePrinter printer(fifo, watch);
+  EXPECT_EQ(PrinterFault::kBreak, printer.send("Human\r\n"));
+  EXPECT_EQ(1, watch.waits);
+  ASSERT_EQ(1u, watch.watched.size());
+  EXPECT_EQ(POLLOUT, watch.watched[0].events);
+  close(reader);
 }
 
 TEST_F(DevicePrinterTest, AReaderThatWentAwayIsAnIoError) {

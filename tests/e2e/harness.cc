@@ -4,16 +4,24 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "e2e_paths.h"
 
 namespace vornek::testing {
 
@@ -50,25 +58,70 @@ Ending waitBounded(pid_t pid, double seconds) {
   }
 }
 
+// In a child, before the program starts: no core files from the signal
+// tests, and the program's own directory.
+void prepareChild(const std::string& directory) {
+  struct rlimit noCore {};
+  setrlimit(RLIMIT_CORE, &noCore);
+  if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+}
+
+void addFlags(int fd, int flags) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | flags);
+}
+
+// In the child: the program on the terminal `slave` as its standard
+// streams.
+[[noreturn]] void execOnTerminal(int slave, const std::string& binary,
+                                 const TerminalOptions& options) {
+  for (int fd : {0, 1, 2}) dup2(slave, fd);
+  close(slave);
+  if (options.nonBlocking) addFlags(0, O_NONBLOCK);
+  prepareChild(options.directory);
+  setenv("TERM", options.term.c_str(), 1);
+  execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
 }  // namespace
 
 TerminalRun::TerminalRun(const std::string& binary, int columns,
-                         const std::string& term, tcflag_t outputFlagsOff) {
+                         const std::string& term)
+    : TerminalRun(binary, [&] {
+        TerminalOptions options;
+        options.columns = columns;
+        options.term = term;
+        return options;
+      }()) {}
+
+TerminalRun::TerminalRun(const std::string& binary,
+                         const TerminalOptions& options) {
   struct winsize size {};
   size.ws_row = 25;
-  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_col = static_cast<unsigned short>(options.columns);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error("openpty failed");
   }
   tcgetattr(slave_, &before_);
-  if (outputFlagsOff != 0) {
-    before_.c_oflag &= ~outputFlagsOff;
-    tcsetattr(slave_, TCSANOW, &before_);
+  before_.c_lflag |= options.localFlags;
+  before_.c_oflag &= ~options.outputFlagsOff;
+  tcsetattr(slave_, TCSANOW, &before_);
+  if (options.ownSession) {
+    pid_ = job_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      close(master_);
+      execOnTerminal(slave_, binary, options);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    return;
   }
   int report[2];
   if (pipe(report) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();
   if (pid_ == 0) {
+    prepareChild("");
     // Like a shell: lead a session on the terminal and run the program as
     // its foreground job, so the program's process group is not orphaned
     // and job-control signals act as they do for a user.
@@ -82,14 +135,8 @@ TerminalRun::TerminalRun(const std::string& binary, int columns,
       ::signal(SIGTTOU, SIG_IGN);
       tcsetpgrp(slave_, getpgrp());
       ::signal(SIGTTOU, SIG_DFL);
-      dup2(slave_, 0);
-      dup2(slave_, 1);
-      dup2(slave_, 2);
-      close(slave_);
       close(report[1]);
-      setenv("TERM", term.c_str(), 1);
-      execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
+      execOnTerminal(slave_, binary, options);
     }
     (void)!write(report[1], &job, sizeof job);
     int status = 0;
@@ -136,6 +183,32 @@ void TerminalRun::type(const std::string& keys) {
     (void)!write(master_, &c, 1);
     drain(2);
   }
+}
+
+void TerminalRun::typeAtOnce(const std::string& keys) {
+  (void)!write(master_, keys.data(), keys.size());
+  drain(2);
+}
+
+void TerminalRun::typeWithPause(const std::string& first,
+                                std::chrono::microseconds pause,
+                                const std::string& second) {
+  (void)!write(master_, first.data(), first.size());
+  // Spun, not slept: a sleep is rounded up to the timer's slack.
+  const auto until = SteadyClock::now() + pause;
+  while (SteadyClock::now() < until) {
+  }
+  (void)!write(master_, second.data(), second.size());
+  drain(2);
+}
+
+void TerminalRun::writeFromOutside(const std::string& text) {
+  (void)!write(slave_, text.data(), text.size());
+  drain(2);
+}
+
+void TerminalRun::setSettings(const struct termios& settings) {
+  tcsetattr(slave_, TCSANOW, &settings);
 }
 
 bool TerminalRun::waitFor(const std::function<bool(const ScreenModel&)>& done,
@@ -199,69 +272,226 @@ struct termios TerminalRun::settings() const {
   return now;
 }
 
+bool waitUntil(const std::function<bool()>& done, double seconds) {
+  const auto deadline =
+      SteadyClock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (SteadyClock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+bool waitForPoll(pid_t pid, double seconds) {
+  const std::string file = "/proc/" + std::to_string(pid) + "/syscall";
+  return waitUntil(
+      [&] {
+        std::ifstream in(file);
+        long number = -1;
+        in >> number;
+        return number == SYS_poll || number == SYS_ppoll;
+      },
+      seconds);
+}
+
+std::string openFile(pid_t pid, int fd) {
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::read_symlink(
+      "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error);
+  return error ? "" : target.string();
+}
+
+bool hasOpen(pid_t pid, const std::string& path) {
+  std::error_code error;
+  const std::string wanted = std::filesystem::absolute(path).string();
+  for (const auto& entry : std::filesystem::directory_iterator(
+           "/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(entry.path(), ignored) == wanted) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool sameSettings(const struct termios& a, const struct termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
          a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-PipedResult runPiped(const std::string& binary, const std::string& input,
-                     double seconds, bool closeScreen) {
+PipedRun::PipedRun(const std::string& binary, const PipedOptions& options) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  if (closeScreen) {
+  (void)!::write(in[1], options.input.data(), options.input.size());
+  if (options.outputPipeSize > 0) {
+    fcntl(out[1], F_SETPIPE_SZ, options.outputPipeSize);
+  }
+  // On the program's ends, so the file descriptions are shared as with a
+  // parent that set the flag.
+  if (options.nonBlockingInput) addFlags(in[0], O_NONBLOCK);
+  if (options.nonBlockingOutput) addFlags(out[1], O_NONBLOCK);
+  if (options.closeScreen) {
     close(out[0]);  // before the program starts, so every write fails
     out[0] = -1;
   }
-  const pid_t pid = fork();
-  if (pid == 0) {
+  signal(SIGPIPE, SIG_IGN);
+  pid_ = fork();
+  if (pid_ == 0) {
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
-      if (fd >= 0) close(fd);
+      if (fd > 2) close(fd);
     }
+    if (!options.outputFile.empty()) {
+      const int file =
+          open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(file, 1);
+      close(file);
+    }
+    if (options.closedDescriptor >= 0) close(options.closedDescriptor);
+    if (options.fileSizeLimit > 0) {
+      struct rlimit limit {};
+      limit.rlim_cur = limit.rlim_max =
+          static_cast<rlim_t>(options.fileSizeLimit);
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    prepareChild(options.directory);
     execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(in[0]);
+  in_ = in[1];
+  if (options.nonBlockingInput) {
+    inRead_ = in[0];
+  } else {
+    close(in[0]);
+  }
   close(out[1]);
   close(err[1]);
+  out_ = out[0];
+  err_ = err[0];
+}
 
-  signal(SIGPIPE, SIG_IGN);
-  (void)!write(in[1], input.data(), input.size());
-  close(in[1]);
+PipedRun::~PipedRun() {
+  if (!ended_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  for (int fd : {in_, inRead_, out_, err_}) {
+    if (fd >= 0) close(fd);
+  }
+}
 
-  PipedResult result;
+void PipedRun::write(const std::string& input) {
+  (void)!::write(in_, input.data(), input.size());
+}
+
+void PipedRun::pump(int waitMs) {
+  struct pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+  if (poll(fds, 2, waitMs) <= 0) return;
+  for (int i = 0; i < 2; ++i) {
+    if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+    char buffer[4096];
+    const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+    int& fd = i == 0 ? out_ : err_;
+    if (n <= 0) {
+      close(fd);
+      fd = -1;
+      continue;
+    }
+    (i == 0 ? result_.out : result_.err)
+        .append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+bool PipedRun::waitForOutput(const std::string& text, double seconds) {
   const auto deadline =
       SteadyClock::now() + std::chrono::duration<double>(seconds);
-  struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  int open = closeScreen ? 1 : 2;
-  while (open > 0 && SteadyClock::now() < deadline) {
-    if (poll(fds, 2, 50) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-      char buffer[4096];
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-        continue;
-      }
-      (i == 0 ? result.out : result.err)
-          .append(buffer, static_cast<std::size_t>(n));
-    }
+  while (result_.out.find(text) == std::string::npos) {
+    if (SteadyClock::now() > deadline || (out_ < 0 && err_ < 0)) return false;
+    pump(20);
   }
-  for (const pollfd& f : fds) {
-    if (f.fd >= 0) close(f.fd);
-  }
+  return true;
+}
+
+PipedResult PipedRun::finish(double seconds) {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
+  const auto deadline =
+      SteadyClock::now() + std::chrono::duration<double>(seconds);
+  while ((out_ >= 0 || err_ >= 0) && SteadyClock::now() < deadline) pump(50);
   const double left =
       std::chrono::duration<double>(deadline - SteadyClock::now()).count();
-  result.ending = waitBounded(pid, left > 0 ? left : 0);
-  return result;
+  result_.ending = waitBounded(pid_, left > 0 ? left : 0);
+  ended_ = true;
+  return result_;
+}
+
+int PipedRun::inputFlags() const { return fcntl(inRead_, F_GETFL); }
+
+PipedResult runPiped(const std::string& binary, const std::string& input,
+                     double seconds, bool closeScreen) {
+  PipedOptions options;
+  options.closeScreen = closeScreen;
+  return runPiped(binary, input, options, seconds);
+}
+
+PipedResult runPiped(const std::string& binary, const std::string& input,
+                     const PipedOptions& options, double seconds) {
+  PipedRun run(binary, options);
+  run.write(input);
+  return run.finish(seconds);
+}
+
+StalledPrinter::StalledPrinter(const std::string& path) : path_(path) {
+  if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+  fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK);
+  fcntl(fd_, F_SETPIPE_SZ, 4096);
+  const std::string filler(4096, '#');
+  for (;;) {
+    const ssize_t n = ::write(fd_, filler.data(), filler.size());
+    if (n <= 0) break;
+    filler_ += static_cast<std::size_t>(n);
+  }
+}
+
+StalledPrinter::~StalledPrinter() {
+  close(fd_);
+  unlink(path_.c_str());
+}
+
+std::string StalledPrinter::received() {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    taken_.append(buffer, static_cast<std::size_t>(n));
+  }
+  return taken_.size() > filler_ ? taken_.substr(filler_) : "";
+}
+
+void StalledPrinter::release() { received(); }
+
+ScratchDirectory::ScratchDirectory() {
+  std::filesystem::create_directories(kScratchRoot);
+  std::string pattern = std::string(kScratchRoot) + "/run-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string fileContents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 std::vector<std::string> lines(const std::string& text) {

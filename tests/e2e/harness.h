@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,25 @@ struct Ending {
   bool timedOut = false;
 };
 
+/// How the program is started on its pseudo-terminal.
+struct TerminalOptions {
+  int columns = 80;            ///< the terminal's width (25 rows)
+  std::string term = "xterm";  ///< TERM
+  /// The program leads a session of its own, as when started without a
+  /// job-control shell: its process group cannot be stopped by SIGTSTP.
+  bool ownSession = false;
+  /// The parent made the terminal's file description non-blocking.
+  bool nonBlocking = false;
+  /// Local mode bits the user set on the terminal before the program
+  /// starts, as with stty.
+  tcflag_t localFlags = 0;
+  /// The program's working directory (where the test printer build finds
+  /// its device); empty: the test's own.
+  std::string directory;
+  /// Output mode bits the user cleared on the terminal (ONLCR, say).
+  tcflag_t outputFlagsOff = 0;
+};
+
 /// The built program run on a pseudo-terminal of 80 x 25 (or wider), read
 /// through a screen model. Every wait is bounded.
 class TerminalRun {
@@ -27,14 +47,20 @@ class TerminalRun {
   /// Starts `binary` with TERM set to `term` on a terminal `columns` wide,
   /// with the output processing flags `outputFlagsOff` switched off.
   explicit TerminalRun(const std::string& binary, int columns = 80,
-                       const std::string& term = "xterm",
-                       tcflag_t outputFlagsOff = 0);
+                       const std::string& term = "xterm");
+  /// Starts `binary` as `options` say.
+  TerminalRun(const std::string& binary, const TerminalOptions& options);
   ~TerminalRun();
   TerminalRun(const TerminalRun&) = delete;
   TerminalRun& operator=(const TerminalRun&) = delete;
 
   /// Types the keys one byte at a time, as a person would.
   void type(const std::string& keys);
+  /// Types the keys in one go, as a paste or a quick typist does.
+  void typeAtOnce(const std::string& keys);
+  /// Types `first` and `second` in one go each, `pause` apart.
+  void typeWithPause(const std::string& first, std::chrono::microseconds pause,
+                     const std::string& second);
   /// Reads the screen until `done` holds; false after `seconds` without it.
   bool waitFor(const std::function<bool(const ScreenModel&)>& done,
                double seconds = 5);
@@ -48,6 +74,12 @@ class TerminalRun {
   bool waitForRawMode(double seconds = 5);
   /// Sends a signal to the program.
   void signal(int number);
+  /// Writes to the terminal from outside the program, as a shell does
+  /// while the program is stopped.
+  void writeFromOutside(const std::string& text);
+  /// Sets the terminal's settings, as a shell does when it gets the
+  /// terminal back.
+  void setSettings(const struct termios& settings);
   /// The terminal's settings now.
   struct termios settings() const;
   /// The terminal's settings before the program started.
@@ -56,6 +88,8 @@ class TerminalRun {
   const ScreenModel& screen() const { return screen_; }
   /// Every byte the terminal showed so far, as it came.
   const std::string& output() const { return output_; }
+  /// The program's process.
+  pid_t pid() const { return job_; }
 
  private:
   void drain(int waitMs);
@@ -74,6 +108,19 @@ class TerminalRun {
 /// program can change.
 bool sameSettings(const struct termios& a, const struct termios& b);
 
+/// Waits until `done` holds; false after `seconds`.
+bool waitUntil(const std::function<bool()>& done, double seconds = 5);
+
+/// Waits until `pid` sleeps in poll(2), as the program does wherever it
+/// waits; false after `seconds`.
+bool waitForPoll(pid_t pid, double seconds = 5);
+
+/// True when a descriptor of `pid` is open on `path`.
+bool hasOpen(pid_t pid, const std::string& path);
+
+/// The file that descriptor `fd` of `pid` is open on ("" when closed).
+std::string openFile(pid_t pid, int fd);
+
 /// What a piped run wrote and how it ended.
 struct PipedResult {
   std::string out;
@@ -81,11 +128,112 @@ struct PipedResult {
   Ending ending;
 };
 
+/// How the program is started with its standard streams on pipes.
+struct PipedOptions {
+  /// In the input pipe before the program starts, so the program never
+  /// waits for it (at most a pipe's worth).
+  std::string input;
+  /// Nobody reads the standard output: every write fails.
+  bool closeScreen = false;
+  /// This standard descriptor is closed when the program starts.
+  int closedDescriptor = -1;
+  /// The parent made the input pipe's file description non-blocking.
+  bool nonBlockingInput = false;
+  /// The parent made the output pipe's file description non-blocking.
+  bool nonBlockingOutput = false;
+  /// The output pipe holds only this many bytes (0: as the system has it).
+  int outputPipeSize = 0;
+  /// The standard output goes to this file instead of a pipe.
+  std::string outputFile;
+  /// The largest file the program may write (RLIMIT_FSIZE); 0: no limit.
+  long fileSizeLimit = 0;
+  /// The program's working directory; empty: the test's own.
+  std::string directory;
+};
+
+/// The built program with its standard streams on pipes, fed and read by
+/// the test. Every wait is bounded.
+class PipedRun {
+ public:
+  /// Starts `binary` as `options` say.
+  explicit PipedRun(const std::string& binary, const PipedOptions& options);
+  ~PipedRun();
+  PipedRun(const PipedRun&) = delete;
+  PipedRun& operator=(const PipedRun&) = delete;
+
+  /// Writes to the program's standard input.
+  void write(const std::string& input);
+  /// Reads the output until it holds `text`; false after `seconds`.
+  bool waitForOutput(const std::string& text, double seconds = 5);
+  /// Closes the input, reads everything and waits for the end.
+  PipedResult finish(double seconds = 5);
+  /// The flags of the input pipe's file description now.
+  int inputFlags() const;
+  /// The program's process.
+  pid_t pid() const { return pid_; }
+
+ private:
+  void pump(int waitMs);
+
+  pid_t pid_ = -1;
+  int in_ = -1;      ///< the test's end of the input
+  int inRead_ = -1;  ///< the program's end, kept to look at its flags
+  int out_ = -1;
+  int err_ = -1;
+  PipedResult result_;
+  bool ended_ = false;
+};
+
 /// Runs `binary` with `input` on a pipe (closed after it) and its output on
 /// pipes; kills it after `seconds`. With `closeScreen` nobody reads the
 /// standard output.
 PipedResult runPiped(const std::string& binary, const std::string& input,
                      double seconds = 5, bool closeScreen = false);
+/// The same, started as `options` say.
+PipedResult runPiped(const std::string& binary, const std::string& input,
+                     const PipedOptions& options, double seconds = 5);
+
+/// A FIFO in the place of a printer that takes nothing until released:
+/// the test holds it open and full.
+class StalledPrinter {
+ public:
+  /// Makes the FIFO at `path` and fills it.
+  explicit StalledPrinter(const std::string& path);
+  ~StalledPrinter();
+  StalledPrinter(const StalledPrinter&) = delete;
+  StalledPrinter& operator=(const StalledPrinter&) = delete;
+
+  /// Takes the filler out, so that the printer takes characters again.
+  void release();
+  /// What the program sent so far, without the filler.
+  std::string received();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::size_t filler_ = 0;
+  std::string taken_;
+};
+
+/// A directory of its own for one test, removed with everything in it.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  /// The directory.
+  const std::string& path() const { return path_; }
+  /// A file in it.
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+/// The whole contents of a file ("" when there is none).
+std::string fileContents(const std::string& path);
 
 /// Splits a transcript into its lines.
 std::vector<std::string> lines(const std::string& text);

@@ -1,13 +1,15 @@
 // The program as a script or a pipe meets it: answers on standard input,
 // the transcript on standard output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -128,38 +130,39 @@ TEST(PipedRun, AClosedScreenIsReportedNotSilent) {
   EXPECT_EQ("vornek: cannot write to the screen: Broken pipe\n", r.err);
 }
 
-std::string fileContents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+// The printed copy that belongs to a transcript: its sheet lines without
+// the commentary, each ended by CR LF.
+std::string copyOf(const std::string& transcript, const std::string& race) {
+  std::string copy;
+  for (const std::string& line : sheetOf(lines(transcript), race)) {
+    if (line.rfind("(", 0) != 0) copy += line + "\r\n";
+  }
+  return copy;
 }
 
 TEST(PipedRun, ThePrinterReceivesTheSheetWithoutCommentary) {
   namespace fs = std::filesystem;
-  const std::string device = kTestPrinterDevice;
-  fs::remove_all(device);
+  const ScratchDirectory dir;
+  const std::string device = dir.file(kTestPrinterDevice);
+  PipedOptions options;
+  options.directory = dir.path();
 
   // A device that is there receives the copy's exact bytes.
   std::ofstream(device).close();
-  PipedResult r = runPiped(kTestBuildBinary, "5\n6\n1\ny\n");
+  PipedResult r = runPiped(kTestBuildBinary, "5\n6\n1\ny\n", options);
   EXPECT_EQ(0, r.ending.code);
-  std::string expected;
-  for (const std::string& line : sheetOf(lines(r.out), "Human")) {
-    if (line.rfind("(", 0) != 0) expected += line + "\r\n";
-  }
-  EXPECT_EQ(expected, fileContents(device));
+  EXPECT_EQ(copyOf(r.out, "Human"), fileContents(device));
 
   // Any other answer than Y or y sends nothing.
   fs::remove(device);
   std::ofstream(device).close();
-  r = runPiped(kTestBuildBinary, "5\n6\n1\nyes\n");
+  r = runPiped(kTestBuildBinary, "5\n6\n1\nyes\n", options);
   EXPECT_EQ(0, r.ending.code);
   EXPECT_EQ("", fileContents(device));
 
   // A missing device: the report follows the complete sheet.
   fs::remove(device);
-  r = runPiped(kTestBuildBinary, "5\n6\n1\nY\n");
+  r = runPiped(kTestBuildBinary, "5\n6\n1\nY\n", options);
   EXPECT_EQ(1, r.ending.code);
   Lines out = lines(r.out);
   ASSERT_GE(out.size(), 3u);
@@ -170,11 +173,115 @@ TEST(PipedRun, ThePrinterReceivesTheSheetWithoutCommentary) {
 
   // A device that is full: out of paper.
   fs::create_symlink("/dev/full", device);
-  r = runPiped(kTestBuildBinary, "5\n6\n1\ny\n");
+  r = runPiped(kTestBuildBinary, "5\n6\n1\ny\n", options);
   EXPECT_EQ(1, r.ending.code);
   out = lines(r.out);
   EXPECT_EQ(0u, out.back().find("Out of paper in module VORNEK!  at"));
-  fs::remove(device);
+}
+
+// A parent may share non-blocking descriptors with the program: "nothing
+// yet" is waited on, never taken for the end of input or a failure, and the
+// descriptors keep their flags.
+TEST(PipedRun, NonBlockingInputIsWaitedOn) {
+  PipedOptions options;
+  options.nonBlockingInput = true;
+  PipedRun run(kVornekBinary, options);
+  const std::pair<const char*, const char*> steps[] = {
+      {"What level", "5\n"},
+      {"What race", "6\n"},
+      {"What class", "1\n"},
+      {"(Y/N)", "n\n"},
+  };
+  for (const auto& [question, answer] : steps) {
+    ASSERT_TRUE(run.waitForOutput(question)) << question;
+    // Waiting on an empty pipe: a read now would find nothing.
+    ASSERT_TRUE(waitForPoll(run.pid())) << question;
+    run.write(answer);
+  }
+  EXPECT_NE(0, run.inputFlags() & O_NONBLOCK);
+  const PipedResult r = run.finish();
+  EXPECT_EQ(0, r.ending.code);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ(16u, sheetOf(lines(r.out), "Human").size()) << r.out;
+}
+
+TEST(PipedRun, NonBlockingOutputIsWaitedOn) {
+  PipedOptions options;
+  options.nonBlockingOutput = true;
+  options.outputPipeSize = 4096;
+  options.input = "5\n";
+  for (int i = 0; i < 40; ++i) options.input += "9\n";  // a race screen each
+  options.input += "6\n1\nn\n";
+  PipedRun run(kVornekBinary, options);
+  // All answers are there from the start, so a wait is for the full pipe:
+  // the program has met "try again".
+  ASSERT_TRUE(waitForPoll(run.pid()));
+  const PipedResult r = run.finish();
+  EXPECT_EQ(0, r.ending.code);
+  EXPECT_EQ("", r.err);
+  const Lines out = lines(r.out);
+  EXPECT_EQ(41,
+            std::count(out.begin(), out.end(), "What race is your character?"));
+  EXPECT_EQ(16u, sheetOf(out, "Human").size()) << r.out;
+}
+
+// Past a file-size limit a write fails (the signal is ignored): the screen
+// and the printer report it instead of dying by SIGXFSZ.
+TEST(PipedRun, AFileSizeLimitOnTheTranscriptIsAScreenFailure) {
+  const ScratchDirectory dir;
+  PipedOptions options;
+  options.outputFile = dir.file("transcript");
+  options.fileSizeLimit = 300;
+  const PipedResult r = runPiped(kVornekBinary, "5\n6\n1\nn\n", options);
+  ASSERT_TRUE(r.ending.exited) << "signal " << r.ending.signal;
+  EXPECT_EQ(1, r.ending.code);
+  EXPECT_EQ("vornek: cannot write to the screen: File too large\n", r.err);
+  EXPECT_EQ(300u, fileContents(options.outputFile).size());
+}
+
+TEST(PipedRun, AFileSizeLimitOnThePrintedCopyIsOutOfPaper) {
+  const ScratchDirectory dir;
+  const std::string device = dir.file(kTestPrinterDevice);
+  std::ofstream(device).close();
+  PipedOptions options;
+  options.directory = dir.path();
+  options.fileSizeLimit = 100;
+  const PipedResult r = runPiped(kTestBuildBinary, "5\n6\n1\ny\n", options);
+  ASSERT_TRUE(r.ending.exited) << "signal " << r.ending.signal;
+  EXPECT_EQ(1, r.ending.code);
+  const Lines out = lines(r.out);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(0u, out.back().find("Out of paper in module VORNEK!  at"));
+  EXPECT_EQ(copyOf(r.out, "Human").substr(0, 100), fileContents(device));
+}
+
+// A closed standard descriptor is opened on /dev/null at the start, so the
+// printer device cannot take its number and get what is meant for it.
+TEST(PipedRun, AClosedStandardDescriptorIsNoPlaceForThePrinter) {
+  for (int closed : {STDOUT_FILENO, STDERR_FILENO}) {
+    const ScratchDirectory dir;
+    const std::string device = dir.file(kTestPrinterDevice);
+    StalledPrinter printer(device);
+    PipedOptions options;
+    options.directory = dir.path();
+    options.closedDescriptor = closed;
+    options.input = "5\n6\n1\ny\n";
+    PipedRun run(kTestBuildBinary, options);
+    // The printer is open and waited on.
+    ASSERT_TRUE(waitUntil([&] { return hasOpen(run.pid(), device); }));
+    ASSERT_TRUE(waitForPoll(run.pid())) << closed;
+    EXPECT_EQ("/dev/null", openFile(run.pid(), closed));
+    printer.release();
+    const PipedResult r = run.finish();
+    EXPECT_EQ(0, r.ending.code) << closed;
+    EXPECT_EQ("", r.err);
+    const std::string copy = printer.received();
+    EXPECT_EQ(0u, copy.find("Human\r\nFighter\r\nLevel: 5 \r\n")) << copy;
+    EXPECT_EQ(std::string::npos, copy.find("vornek")) << copy;
+    if (closed == STDERR_FILENO) {
+      EXPECT_EQ(copyOf(r.out, "Human"), copy);
+    }
+  }
 }
 
 TEST(PipedRun, WithoutItsPrintHelperACopyIsUnavailable) {

@@ -1,10 +1,16 @@
 // The program as a person at a terminal meets it: keys typed one by one on
 // a pseudo-terminal, the screen read through an 80 x 25 model.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -70,7 +76,9 @@ TEST(TerminalRun, AWholeRunToTheSheet) {
 
 TEST(TerminalRun, EachLineEndsOnceWhateverTheTerminalMakesOfALineFeed) {
   for (const tcflag_t off : {tcflag_t{0}, tcflag_t{ONLCR}}) {
-    TerminalRun run(kTestBuildBinary, 80, "xterm", off);
+    TerminalOptions options;
+    options.outputFlagsOff = off;
+    TerminalRun run(kTestBuildBinary, options);
     for (const auto& [question, answer] :
          {std::pair{"What level", "5\r"}, std::pair{"What race", "6\r"},
           std::pair{"What class", "1\r"}, std::pair{"(Y/N)", "n\r"}}) {
@@ -202,20 +210,6 @@ TEST(TerminalRun, AnErrorReportWaitsForAKey) {
   EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
 }
 
-TEST(TerminalRun, SignalsWhileTypingRestoreTheTerminal) {
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
-    TerminalRun run(kVornekBinary);
-    ASSERT_TRUE(run.waitForText("What level"));
-    run.type("12");
-    ASSERT_TRUE(run.waitForText("? 12"));
-    run.signal(sig);
-    const Ending end = run.waitForEnd();
-    EXPECT_TRUE(end.exited) << sig;
-    EXPECT_EQ(128 + sig, end.code);
-    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings())) << sig;
-  }
-}
-
 TEST(TerminalRun, AStopWhileTypingGivesTheTerminalBackUntilContinued) {
   TerminalRun run(kVornekBinary);
   ASSERT_TRUE(run.waitForText("What level"));
@@ -239,6 +233,271 @@ TEST(TerminalRun, ADumbTerminalGetsNoControlSequences) {
   EXPECT_EQ(0, run.screen().clears());
   EXPECT_EQ(0, run.waitForEnd().code);
   EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+}
+
+// The signals whose default action ends the program, other than SIGINT
+// (Ctrl+C) and SIGKILL: each gives the terminal back first and then ends
+// the program by itself, so the parent sees the real signal.
+std::vector<int> endingSignals() {
+  return {SIGHUP,    SIGQUIT,  SIGTERM,      SIGUSR1, SIGUSR2, SIGALRM,
+          SIGVTALRM, SIGPROF,  SIGXCPU,      SIGIO,   SIGPWR,  SIGSTKFLT,
+          SIGSYS,    SIGTRAP,  SIGSEGV,      SIGBUS,  SIGFPE,  SIGILL,
+          SIGABRT,   SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+}
+
+// Where in the dialogue something comes from outside.
+enum class Moment { kWhileTyping, kRightAfterEnter };
+
+// Brings the run to the moment: "12" typed at the level question, or the
+// level answered and the signal sent at once.
+void reach(TerminalRun& run, Moment moment) {
+  ASSERT_TRUE(run.waitForText("What level"));
+  if (moment == Moment::kWhileTyping) {
+    run.type("12");
+    ASSERT_TRUE(run.waitForText("? 12"));
+  } else {
+    run.type("5\r");
+  }
+}
+
+class EndingSignal : public ::testing::TestWithParam<std::tuple<int, Moment>> {
+};
+
+TEST_P(EndingSignal, GivesTheTerminalBackAndEndsTheProgramByItself) {
+  const auto [sig, moment] = GetParam();
+  TerminalRun run(kVornekBinary);
+  reach(run, moment);
+  run.signal(sig);
+  const Ending end = run.waitForEnd();
+  EXPECT_FALSE(end.timedOut);
+  EXPECT_EQ(sig, end.signal) << "exit " << end.code;
+  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+}
+
+std::string caseName(
+    const ::testing::TestParamInfo<std::tuple<int, Moment>>& c) {
+  const auto [sig, moment] = c.param;
+  const std::string name = sig >= SIGRTMIN
+                               ? "RT" + std::to_string(sig - SIGRTMIN)
+                               : std::string(sigabbrev_np(sig));
+  return name +
+         (moment == Moment::kWhileTyping ? "WhileTyping" : "RightAfterEnter");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EverySignal, EndingSignal,
+    ::testing::Combine(::testing::ValuesIn(endingSignals()),
+                       ::testing::Values(Moment::kWhileTyping,
+                                         Moment::kRightAfterEnter)),
+    caseName);
+
+// A SIGINT is a Ctrl+C at the answer the program reads when it comes: right
+// after an Enter that is the level answer if the Enter was not read yet,
+// else the race answer.
+TEST(TerminalRun, SigintIsCtrlCAtTheAnswerBeingTyped) {
+  struct Case {
+    Moment moment;
+    std::vector<std::string> rows;  // one of them holds the break
+  };
+  const Case cases[] = {
+      {Moment::kWhileTyping, {"? 12*Break*"}},
+      {Moment::kRightAfterEnter, {"? 5*Break*", "? *Break*"}},
+  };
+  for (const Case& c : cases) {
+    TerminalRun run(kVornekBinary);
+    reach(run, c.moment);
+    run.signal(SIGINT);
+    ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
+    EXPECT_TRUE(hasRow(run.screen(), c.rows.front()) ||
+                hasRow(run.screen(), c.rows.back()));
+    run.type(" ");
+    EXPECT_EQ(130, run.waitForEnd().code);
+    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  }
+}
+
+// The pauses between an Enter and the next key that the tests below try:
+// every moment from "with the Enter" to "once the next question shows".
+std::vector<std::chrono::microseconds> pausesAfterEnter() {
+  std::vector<std::chrono::microseconds> pauses;
+  for (int us = 0; us <= 400; us += 8) {
+    pauses.push_back(std::chrono::microseconds(us));
+  }
+  return pauses;
+}
+
+// The terminal stays raw from the first question to the end: keys typed
+// between two answers belong to the next one and are never echoed.
+TEST(TerminalRun, CtrlCRightAfterEnterBreaksAtTheNextQuestion) {
+  for (const auto pause : pausesAfterEnter()) {
+    TerminalRun run(kVornekBinary);
+    ASSERT_TRUE(run.waitForText("What level"));
+    run.type("5");
+    ASSERT_TRUE(run.waitForText("? 5"));
+    run.typeWithPause("\r", pause, "\x03");
+    ASSERT_TRUE(run.waitForText("Hit any key to return to system"))
+        << pause.count();
+    EXPECT_TRUE(hasRow(run.screen(), "What race is your character?"));
+    EXPECT_TRUE(hasRow(run.screen(), "? *Break*")) << pause.count();
+    run.type(" ");
+    const Ending end = run.waitForEnd();
+    EXPECT_EQ(130, end.code) << "signal " << end.signal;
+    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  }
+}
+
+TEST(TerminalRun, KeysBetweenAnswersAreTypeAheadNeverEchoed) {
+  for (const auto pause : pausesAfterEnter()) {
+    TerminalRun run(kVornekBinary);
+    ASSERT_TRUE(run.waitForText("What level"));
+    run.type("5");
+    ASSERT_TRUE(run.waitForText("? 5"));
+    // Ctrl+\ and an arrow right after Enter: ignored keys of the race
+    // answer, not a SIGQUIT and not "^\^[[D" on the screen.
+    run.typeWithPause("\r", pause, "\x1c\x1b[D");
+    ASSERT_TRUE(run.waitForText("What race"));
+    run.type("6");
+    ASSERT_TRUE(run.waitForText("? 6")) << pause.count();
+    for (const std::string& row : run.screen().rows()) {
+      EXPECT_EQ(std::string::npos, row.find('^')) << row << pause.count();
+    }
+    run.type("\r");
+    ASSERT_TRUE(run.waitForText("12 - Enchanter")) << pause.count();
+    breakOffAndCheckTerminal(run);
+  }
+}
+
+// Whatever moment a stop comes, the terminal has its own settings while
+// the program is stopped, and raw mode is back once it continues.
+TEST(TerminalRun, AStopRightAfterAnAnswerEndsGivesTheTerminalBack) {
+  const std::pair<const char*, int> cases[] = {{"5\r", 0}, {"5\r\x03", 130}};
+  for (const auto& [keys, status] : cases) {
+    for (int i = 0; i < 15; ++i) {
+      TerminalRun run(kVornekBinary);
+      ASSERT_TRUE(run.waitForText("What level"));
+      run.typeAtOnce(keys);
+      run.signal(SIGTSTP);
+      ASSERT_TRUE(run.waitForStop());
+      EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+      run.signal(SIGCONT);
+      ASSERT_TRUE(run.waitForRawMode());
+      if (status == 0) {
+        ASSERT_TRUE(run.waitForText("What race"));
+        run.type("6\r1\rn\r");
+        ASSERT_TRUE(run.waitForText("Hitpoints:"));
+      } else {
+        ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
+        run.type(" ");
+      }
+      EXPECT_EQ(status, run.waitForEnd().code) << keys << i;
+      EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+    }
+  }
+}
+
+// While stopped the shell gets the terminal back, sets its own settings and
+// writes its lines: on continuing, raw mode comes back and the answer is
+// shown again, to be edited on.
+TEST(TerminalRun, AContinuedAnswerIsShownAgainAndEditedOn) {
+  for (int sig : {SIGSTOP, SIGTSTP}) {
+    TerminalRun run(kVornekBinary);
+    ASSERT_TRUE(run.waitForText("What level"));
+    run.type("14\x1b[D");  // the cursor between 1 and 4
+    ASSERT_TRUE(run.waitForText("? 14"));
+    run.signal(sig);
+    ASSERT_TRUE(run.waitForStop());
+    run.setSettings(run.settingsBefore());
+    run.writeFromOutside("\r\n[1]+  Stopped                 vornek\r\n");
+    run.signal(SIGCONT);
+    ASSERT_TRUE(run.waitForRawMode());
+    ASSERT_TRUE(run.waitFor([](const ScreenModel& s) {
+      return s.rows().back() == "? 14" && s.cursorColumn() == 3;
+    })) << sig;
+    run.type("2\r6\r1\rn\r");
+    ASSERT_TRUE(run.waitForText("Hitpoints:"));
+    EXPECT_TRUE(hasRow(run.screen(), "Level: 124")) << sig;
+    EXPECT_EQ(0, run.waitForEnd().code);
+    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  }
+}
+
+// Started without a job-control shell, the program's process group cannot
+// stop: a stream of SIGTSTP, sent while the screen is read, must neither
+// crash the program nor leave the terminal raw.
+TEST(TerminalRun, AFloodOfStopsInAGroupThatCannotStop) {
+  constexpr int kStops = 300000;
+  for (int i = 0; i < 2; ++i) {
+    TerminalOptions options;
+    options.ownSession = true;
+    TerminalRun run(kVornekBinary, options);
+    ASSERT_TRUE(run.waitForText("What level"));
+    run.type("1");
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+      for (int n = 0; n < kStops; ++n) run.signal(SIGTSTP);
+      sent = true;
+    });
+    const bool done =
+        run.waitFor([&](const ScreenModel&) { return sent.load(); }, 60);
+    sender.join();
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(run.waitForRawMode());
+    run.type("2\r6\r1\rn\r");
+    ASSERT_TRUE(run.waitForText("Hitpoints:"));
+    EXPECT_TRUE(hasRow(run.screen(), "Level: 12"));
+    const Ending end = run.waitForEnd();
+    EXPECT_EQ(0, end.code) << "signal " << end.signal;
+    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  }
+}
+
+// A parent may leave the terminal's file description non-blocking: "try
+// again" is waited on, also at the key wait of the error report.
+TEST(TerminalRun, ANonBlockingTerminalIsWaitedOn) {
+  TerminalOptions options;
+  options.nonBlocking = true;
+  TerminalRun run(kVornekBinary, options);
+  ASSERT_TRUE(run.waitForText("What level"));
+  run.type("2E38\r6\r1\rn\r");  // hit points beyond the float range
+  ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
+  ASSERT_TRUE(waitForPoll(run.pid()));
+  run.type("x");
+  EXPECT_EQ(1, run.waitForEnd().code);
+  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+}
+
+// While the run waits on a printer that takes nothing, the terminal stays
+// raw and Ctrl+C breaks the run off: a key byte in raw mode, a SIGINT on a
+// terminal that edits its own lines. That terminal echoes "^C" and, unless
+// told noflsh, throws away output not yet shown, which would race with the
+// report.
+TEST(TerminalRun, CtrlCBreaksOffTheWaitForThePrinter) {
+  for (const char* term : {"xterm", "dumb"}) {
+    const ScratchDirectory dir;
+    const std::string device = dir.file(kTestPrinterDevice);
+    StalledPrinter printer(device);
+    TerminalOptions options;
+    options.term = term;
+    options.directory = dir.path();
+    options.localFlags = NOFLSH;
+    TerminalRun run(kTestBuildBinary, options);
+    ASSERT_TRUE(run.waitForText("What level"));
+    run.type("5\r6\r1\ry\r");
+    ASSERT_TRUE(waitUntil([&] { return hasOpen(run.pid(), device); }));
+    ASSERT_TRUE(waitForPoll(run.pid()));
+    if (std::strcmp(term, "xterm") == 0) {
+      EXPECT_EQ(0u, run.settings().c_lflag & (ICANON | ECHO));
+      run.type("abc");
+    }
+    run.type("\x03");
+    ASSERT_TRUE(run.waitForText("Hit any key to return to system")) << term;
+    EXPECT_TRUE(run.waitForText("*Break*", 0)) << term;
+    EXPECT_FALSE(run.waitForText("abc", 0));
+    run.type(" ");
+    EXPECT_EQ(130, run.waitForEnd().code) << term;
+    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+    EXPECT_EQ("", printer.received());
+  }
 }
 
 }  // namespace

@@ -38,6 +38,15 @@ struct ScriptedKeyboard : Keyboard {
   void beginEditing() override { ++editing; }
   void endEditing() override { --editing; }
   Key readKey(int) override {
+    if (!events.empty()) {
+      const Key key = events.front();
+      events.pop_front();
+      if (key.kind == Key::Kind::kContinued && screen != nullptr) {
+        screen->written += screen->pending + shellLines;
+        screen->pending.clear();
+      }
+      return key;
+    }
     if (keys.empty()) return {Key::Kind::kEnd, 0};
     const unsigned char byte = static_cast<unsigned char>(keys.front());
     keys.erase(0, 1);
@@ -49,12 +58,21 @@ struct ScriptedKeyboard : Keyboard {
     lines.pop_front();
     return line;
   }
-  void discardTypeAhead() override { ++discards; }
+  void discardTypeAhead() override {
+    ++discards;
+    if (screen != nullptr) shownAtDiscard = screen->written;
+  }
   void waitForKey() override { ++keyWaits; }
 
   KeyboardMode keyboardMode = KeyboardMode::kLines;
   std::deque<KeyboardLine> lines;
   std::string keys;
+  std::deque<Key> events;             ///< played before `keys`, one per readKey
+  RecordingScreen* screen = nullptr;  ///< seen at a discard and a continue
+  std::string shownAtDiscard;         ///< what the screen had shown then
+  /// What a shell writes on the screen while the program is stopped; it
+  /// shows before a kContinued event.
+  std::string shellLines;
   int editing = 0;
   int discards = 0;
   int keyWaits = 0;
@@ -88,7 +106,9 @@ struct FixedClock : Clock {
 
 /// Every device faked, with a console on top.
 struct FakePlatform {
-  explicit FakePlatform(bool terminal = false) : screen(terminal) {}
+  explicit FakePlatform(bool terminal = false) : screen(terminal) {
+    keyboard.screen = &screen;
+  }
 
   /// Answers given as lines, as from a pipe.
   void answer(std::initializer_list<std::string> answers) {

@@ -228,10 +228,9 @@ void PrintSystemPrinter::stopHelper() {
       const ssize_t n = read(answers_, &byte, 1);
       if (n == 0) break;
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 &&
-          (errno != EAGAIN ||
-           waitForPrinter(answers_, POLLIN, deadline, unwatched()) !=
-               PrinterWait::kReady)) {
+      if (n < 0 && (errno != EAGAIN ||
+                    waitForPrinter(answers_, POLLIN, deadline, unwatched()) !=
+                        PrinterWait::kReady)) {
         break;
       }
     }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "console/print_protocol.h"
 
@@ -123,6 +124,33 @@ TEST_F(PrintSystemPrinterTest, AHelperThatGivesNoAnswerTimesOutAndIsStopped) {
   EXPECT_EQ(-1, kill(pid, 0));
   EXPECT_EQ(ESRCH, errno);
   EXPECT_EQ(PrinterFault::kTimeout, printer.finish());
+}
+
+// A user who breaks the run off once `file` is there, while the print
+// system is waited on.
+struct BreakingWatch : BreakWatch {
+  explicit BreakingWatch(std::string awaited) : file(std::move(awaited)) {}
+  bool waitOrBreak(std::span<pollfd> fds, int) override {
+    for (pollfd& p : fds) p.revents = 0;
+    ++waits;
+    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i) {
+      usleep(10000);
+    }
+    return true;
+  }
+  std::string file;
+  int waits = 0;
+};
+
+TEST_F(PrintSystemPrinterTest, CtrlCWhileTheHelperIsWaitedOnBreaksOffAtOnce) {
+  BreakingWatch watch(dir + "/pid");
+  PrintSystemPrinter printer(
+      helper("echo $$ > pid.new; mv pid.new pid; exec sleep 60"), watch);
+  EXPECT_EQ(PrinterFault::kBreak, printer.send("Human\r\n"));
+  EXPECT_EQ(1, watch.waits);
+  const pid_t pid = std::stoi(contents("pid"));
+  EXPECT_EQ(-1, kill(pid, 0));  // stopped, not left to print
+  EXPECT_EQ(ESRCH, errno);
 }
 
 TEST_F(PrintSystemPrinterTest, ACopyBrokenOffLacksItsLastRecord) {

@@ -207,7 +207,7 @@ void TerminalRun::writeFromOutside(const std::string& text) {
   drain(2);
 }
 
-void TerminalRun::setSettings(const struct termios& settings) {
+void TerminalRun::setSettings(const struct termios& settings) const {
   tcsetattr(slave_, TCSANOW, &settings);
 }
 
@@ -240,9 +240,9 @@ Ending TerminalRun::waitForEnd(double seconds) {
   return e;
 }
 
-void TerminalRun::signal(int number) { kill(job_, number); }
+void TerminalRun::signal(int number) const { kill(job_, number); }
 
-bool TerminalRun::waitForStop(double seconds) {
+bool TerminalRun::waitForStop(double seconds) const {
   const auto deadline =
       SteadyClock::now() + std::chrono::duration<double>(seconds);
   const std::string statFile = "/proc/" + std::to_string(job_) + "/stat";
@@ -256,7 +256,7 @@ bool TerminalRun::waitForStop(double seconds) {
   return false;
 }
 
-bool TerminalRun::waitForRawMode(double seconds) {
+bool TerminalRun::waitForRawMode(double seconds) const {
   const auto deadline =
       SteadyClock::now() + std::chrono::duration<double>(seconds);
   while (SteadyClock::now() < deadline) {
@@ -385,7 +385,7 @@ PipedRun::~PipedRun() {
   }
 }
 
-void PipedRun::write(const std::string& input) {
+void PipedRun::write(const std::string& input) const {
   (void)!::write(in_, input.data(), input.size());
 }
 

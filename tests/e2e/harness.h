@@ -69,17 +69,17 @@ class TerminalRun {
   /// Waits for the program to end, killing it after `seconds`.
   Ending waitForEnd(double seconds = 5);
   /// Waits until the program has stopped (SIGTSTP).
-  bool waitForStop(double seconds = 5);
+  bool waitForStop(double seconds = 5) const;
   /// Waits until the terminal is in raw mode (no line editing).
-  bool waitForRawMode(double seconds = 5);
+  bool waitForRawMode(double seconds = 5) const;
   /// Sends a signal to the program.
-  void signal(int number);
+  void signal(int number) const;
   /// Writes to the terminal from outside the program, as a shell does
   /// while the program is stopped.
   void writeFromOutside(const std::string& text);
   /// Sets the terminal's settings, as a shell does when it gets the
   /// terminal back.
-  void setSettings(const struct termios& settings);
+  void setSettings(const struct termios& settings) const;
   /// The terminal's settings now.
   struct termios settings() const;
   /// The terminal's settings before the program started.
@@ -162,7 +162,7 @@ class PipedRun {
   PipedRun& operator=(const PipedRun&) = delete;
 
   /// Writes to the program's standard input.
-  void write(const std::string& input);
+  void write(const std::string& input) const;
   /// Reads the output until it holds `text`; false after `seconds`.
   bool waitForOutput(const std::string& text, double seconds = 5);
   /// Closes the input, reads everything and waits for the end.

@@ -12,7 +12,7 @@ namespace vornek {
 /// while the printer is slow, and a stop or an ending signal is dealt with
 /// meanwhile.
 struct BreakWatch {
-  virtual ~BreakWatch() = default;  ///< used through this interface
+  virtual ~BreakWatch() = default;
   /// Polls the device's own `fds` for at most `waitMs` milliseconds
   /// (negative: no limit) and sets their revents as poll(2) does; it may
   /// come back early with none set, so the device checks its own deadline.

@@ -24,7 +24,7 @@ class PrintSystemPrinter final : public PrinterPort {
   explicit PrintSystemPrinter(std::string helperPath,
                               BreakWatch& watch = unwatched());
   PrintSystemPrinter(const PrintSystemPrinter&) = delete;  ///< owns a child
-  PrintSystemPrinter& operator=(const PrintSystemPrinter&) = delete;  ///< same
+  PrintSystemPrinter& operator=(const PrintSystemPrinter&) = delete;
   /// Stops the helper when it still runs; a job not completed is cancelled.
   ~PrintSystemPrinter() override;
 

@@ -172,12 +172,13 @@ bool someoneChangedTheTerminal() {
   return !sameSettings(now, rawSettings);
 }
 
-void setAction(int signal, void (*handler)(int), int flags) {
+// The flags are unsigned because SA_RESETHAND is the sign bit.
+void setAction(int signal, void (*handler)(int), unsigned flags) {
   struct sigaction action {};
   action.sa_handler = handler;
-  action.sa_flags = flags;
+  action.sa_flags = static_cast<int>(flags);
   sigemptyset(&action.sa_mask);
-  if (flags & SA_RESETHAND) sigaddset(&action.sa_mask, SIGTTOU);
+  if ((flags & SA_RESETHAND) != 0) sigaddset(&action.sa_mask, SIGTTOU);
   sigaction(signal, &action, nullptr);
 }
 

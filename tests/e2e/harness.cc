@@ -240,7 +240,9 @@ Ending TerminalRun::waitForEnd(double seconds) {
   return e;
 }
 
-void TerminalRun::signal(int number) const { kill(job_, number); }
+void TerminalRun::signal(int number) const {
+  if (job_ > 0) kill(job_, number);  // never -1: that is every process
+}
 
 bool TerminalRun::waitForStop(double seconds) const {
   const auto deadline =
@@ -376,7 +378,7 @@ PipedRun::PipedRun(const std::string& binary, const PipedOptions& options) {
 }
 
 PipedRun::~PipedRun() {
-  if (!ended_) {
+  if (!ended_ && pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
@@ -397,6 +399,7 @@ void PipedRun::pump(int waitMs) {
     char buffer[4096];
     const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
     int& fd = i == 0 ? out_ : err_;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
       close(fd);
       fd = -1;

@@ -13,11 +13,15 @@ namespace vornek {
 // to the helper's standard input as records: the number of bytes in
 // decimal and a line feed, then the bytes; the empty record "0\n" says the
 // copy is complete. The helper answers on its standard output with single
-// bytes: kJobCreated once its job is open, then kJobAccepted when the print
-// system has taken the whole job, or one fault byte, after which it ends.
-// A copy that ends without the empty record is broken off and the helper
-// cancels its job.
+// bytes: kProgress each time the print system has answered one of its
+// requests, kJobCreated once its job is open, then kJobAccepted when the
+// print system has taken the whole job, or one fault byte, after which it
+// ends. A copy that ends without the empty record is broken off and the
+// helper cancels its job; so it does when it is told to stop (SIGTERM).
 
+/// The helper's word that the print system answered a request: the program
+/// counts its patience from here.
+inline constexpr char kProgress = '.';
 /// The helper's answer that its job is open and waits for the copy.
 inline constexpr char kJobCreated = 'J';
 /// The helper's answer that the print system has accepted the whole job.

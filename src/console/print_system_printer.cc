@@ -118,10 +118,15 @@ PrinterFault PrintSystemPrinter::start() {
 }
 
 PrinterFault PrintSystemPrinter::awaitAnswer(char expected) const {
-  const auto deadline = printerDeadline();
+  auto deadline = printerDeadline();
   for (;;) {
     char byte = 0;
     const ssize_t n = read(answers_, &byte, 1);
+    if (n == 1 && byte == kProgress) {
+      // The print system answered one request: patience starts again.
+      deadline = printerDeadline();
+      continue;
+    }
     if (n == 1)
       return byte == expected ? PrinterFault::kNone : faultOfAnswer(byte);
     if (n == 0) {
@@ -218,10 +223,15 @@ void PrintSystemPrinter::stopHelper() {
     close(copy_);
     copy_ = -1;
   }
-  if (jobCreated_ &&
-      (fault_ == PrinterFault::kNone || fault_ == PrinterFault::kBreak)) {
-    // Give it the time to cancel: wait until it has ended. The user who
-    // broke the run off is not asked twice.
+  // When the program stopped waiting on the helper (no answer in time, or
+  // Ctrl+C), the helper is told to stop too, so that it cancels whatever it
+  // has made of the job rather than leave it on the queue. It is given the
+  // time for that, bounded; the user who broke the run off is not asked
+  // twice.
+  const bool gaveUp =
+      fault_ == PrinterFault::kTimeout || fault_ == PrinterFault::kBreak;
+  if (gaveUp) kill(helper_, SIGTERM);
+  if (gaveUp || (jobCreated_ && fault_ == PrinterFault::kNone)) {
     const auto deadline = printerDeadline();
     for (;;) {
       char byte = 0;

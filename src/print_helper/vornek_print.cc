@@ -20,13 +20,23 @@
 namespace vornek {
 namespace {
 
-// The helper's own bounds stay below the program's patience (5 s), so that
-// the helper can tell what went wrong before the program gives up on it.
+// The helper's own bounds stay below the program's patience (5 s without
+// an answer), so that the helper can tell what went wrong, and cancel what
+// it made of the job, before the program gives up on it.
 /// Milliseconds that reaching the print system may take.
 constexpr int kConnectMs = 3000;
 /// Seconds that one answer of the print system may take (libcups waits a
 /// second more for the first one).
-constexpr double kAnswerSeconds = 2.0;
+constexpr double kAnswerSeconds = 3.0;
+/// Bounds of the last try to cancel a job, when the print system has
+/// already failed to answer once.
+constexpr int kCancelConnectMs = 1000;
+constexpr double kCancelAnswerSeconds = 1.0;
+
+/// Set when the program tells the helper to stop (SIGTERM).
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void noteStop(int /*signal*/) { stopRequested = 1; }
 /// The job's title, also the name of its one document.
 constexpr const char* kJobTitle = "vornek";
 /// The largest copy record taken; the program's are a line each.
@@ -60,10 +70,11 @@ const char* noPassword(const char* /*prompt*/, http_t* /*http*/,
 
 // Connections to the print system, every wait on them bounded.
 struct PrintSystem {
-  Http connect() {
+  Http connect(int connectMs = kConnectMs,
+               double answerSeconds = kAnswerSeconds) {
     Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                           cupsEncryption(), 1, kConnectMs, nullptr));
-    if (http) httpSetTimeout(http.get(), kAnswerSeconds, giveUp, &timedOut);
+                           cupsEncryption(), 1, connectMs, nullptr));
+    if (http) httpSetTimeout(http.get(), answerSeconds, giveUp, &timedOut);
     return http;
   }
   // The fault of a failed request: a timeout when it got no answer.
@@ -74,6 +85,9 @@ struct PrintSystem {
 };
 
 void answer(char byte) { (void)!write(STDOUT_FILENO, &byte, 1); }
+
+// Tells the program that the print system answered one more request.
+void progress() { answer(kProgress); }
 
 int answerFault(PrinterFault fault) {
   answer(answerOf(fault));
@@ -120,47 +134,69 @@ CopyEnd passCopy(http_t* http) {
 // on a new one, so that no part of a copy is printed.
 void cancelJob(PrintSystem& system, Http& http, cups_dest_t* dest, int job) {
   http.reset();
-  const Http again = system.connect();
+  const Http again = system.connect(kCancelConnectMs, kCancelAnswerSeconds);
   if (again) cupsCancelDestJob(again.get(), dest, job);
+}
+
+// The program stopped waiting (SIGTERM): cancel the job if there is one
+// and end without an answer, since nobody reads it.
+int stopNow(PrintSystem& system, Http& http, cups_dest_t* dest, int job) {
+  if (job != 0) cancelJob(system, http, dest, job);
+  return 1;
 }
 
 int printCopy() {
   PrintSystem system;
   Http http = system.connect();
   if (!http) return answerFault(PrinterFault::kUnavailable);
+  if (stopRequested) return 1;
   const Dest dest(cupsGetNamedDest(http.get(), nullptr, nullptr));
+  if (stopRequested) return 1;
   if (!dest) return answerFault(system.failure(PrinterFault::kUnavailable));
+  progress();
   const PrinterFault state =
       faultOfPrinterState({option(*dest, "printer-state"),
                            option(*dest, "printer-is-accepting-jobs"),
                            option(*dest, "printer-state-reasons")});
   if (state != PrinterFault::kNone) return answerFault(state);
   const DestInfo info(cupsCopyDestInfo(http.get(), dest.get()));
+  if (stopRequested) return 1;
   if (!info) return answerFault(system.failure(PrinterFault::kUnavailable));
+  progress();
 
   int job = 0;
-  if (cupsCreateDestJob(http.get(), dest.get(), info.get(), &job, kJobTitle, 0,
-                        nullptr) != IPP_STATUS_OK) {
-    return answerFault(system.failure(PrinterFault::kIoError));
+  const ipp_status_t created = cupsCreateDestJob(
+      http.get(), dest.get(), info.get(), &job, kJobTitle, 0, nullptr);
+  // A request that timed out may still show the status of an earlier
+  // answer, so a timeout counts whatever the status says.
+  if (created != IPP_STATUS_OK || system.timedOut || job == 0) {
+    const PrinterFault fault = system.failure(PrinterFault::kIoError);
+    if (job != 0) cancelJob(system, http, dest.get(), job);
+    return stopRequested ? 1 : answerFault(fault);
   }
+  if (stopRequested) return stopNow(system, http, dest.get(), job);
+  progress();
   if (cupsStartDestDocument(http.get(), dest.get(), info.get(), job, kJobTitle,
                             CUPS_FORMAT_TEXT, 0, nullptr,
-                            1) != HTTP_STATUS_CONTINUE) {
+                            1) != HTTP_STATUS_CONTINUE ||
+      system.timedOut) {
     const PrinterFault fault = system.failure(PrinterFault::kIoError);
     cancelJob(system, http, dest.get(), job);
-    return answerFault(fault);
+    return stopRequested ? 1 : answerFault(fault);
   }
+  if (stopRequested) return stopNow(system, http, dest.get(), job);
   answer(kJobCreated);
 
-  if (passCopy(http.get()) == CopyEnd::kComplete &&
+  if (passCopy(http.get()) == CopyEnd::kComplete && !stopRequested &&
       cupsFinishDestDocument(http.get(), dest.get(), info.get()) ==
-          IPP_STATUS_OK) {
+          IPP_STATUS_OK &&
+      !system.timedOut && !stopRequested) {
     answer(kJobAccepted);
     return 0;
   }
   const PrinterFault fault = system.failure(PrinterFault::kIoError);
   cancelJob(system, http, dest.get(), job);
-  return answerFault(fault);
+  return stopRequested ? 1 : answerFault(fault);
 }
 
 }  // namespace
@@ -169,6 +205,13 @@ int printCopy() {
 int main() {
   // A program that went away is told by a failed write, not by a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  // Told to stop, the helper still finishes the request at hand (each is
+  // bounded), then cancels its job: no restart, so a read of the copy is
+  // broken off at once.
+  struct sigaction stop {};
+  stop.sa_handler = vornek::noteStop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTERM, &stop, nullptr);
   cupsSetPasswordCB2(vornek::noPassword, nullptr);
   return vornek::printCopy();
 }

@@ -118,12 +118,28 @@ TEST_F(PrintSystemPrinterTest, AHelperThatEndsWithoutAWord) {
 }
 
 TEST_F(PrintSystemPrinterTest, AHelperThatGivesNoAnswerTimesOutAndIsStopped) {
-  PrintSystemPrinter printer(helper("echo $$ > pid; exec sleep 60"));
+  // Told to stop, the helper gets the time to cancel what it made of the
+  // job; then it is gone.
+  PrintSystemPrinter printer(
+      helper("trap 'kill $!; touch stopped; exit 1' TERM; echo $$ > pid; "
+             "sleep 60 & wait"));
   EXPECT_EQ(PrinterFault::kTimeout, printer.send("Human\r\n"));
+  EXPECT_TRUE(exists("stopped"));
   const pid_t pid = std::stoi(contents("pid"));
   EXPECT_EQ(-1, kill(pid, 0));
   EXPECT_EQ(ESRCH, errno);
   EXPECT_EQ(PrinterFault::kTimeout, printer.finish());
+}
+
+TEST_F(PrintSystemPrinterTest, EachAnswerOfThePrintSystemRenewsThePatience) {
+  // Six requests a second apart take longer than the patience of 5 s, but
+  // none of them goes 5 s without an answer.
+  PrintSystemPrinter printer(
+      helper("for i in 1 2 3 4 5 6; do sleep 1; printf .; done; printf J; "
+             "cat > got; printf A"));
+  EXPECT_EQ(PrinterFault::kNone, printer.send("Human\r\n"));
+  EXPECT_EQ(PrinterFault::kNone, printer.finish());
+  EXPECT_EQ("7\nHuman\r\n0\n", contents("got"));
 }
 
 // A user who breaks the run off once `file` is there, while the print

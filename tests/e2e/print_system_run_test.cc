@@ -1,16 +1,20 @@
 // The built program printing through a real print system: a private cupsd
 // of the test's own, reached through the standard CUPS_SERVER variable.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -81,6 +85,119 @@ TEST_F(PrintSystemRun, TheCopyIsOneJobOfItsExactBytesTitledVornek) {
   ASSERT_TRUE(printed.has_value());
   EXPECT_EQ(copyOf(r.out), *printed);
   EXPECT_EQ(10u, lines(*printed).size());
+}
+
+// A print server that answers every request, but each answer only after
+// `delay`: a proxy in front of the private cupsd's socket.
+class SlowServer {
+ public:
+  SlowServer(const std::string& path, std::string target,
+             std::chrono::milliseconds delay)
+      : listener_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+        target_(std::move(target)),
+        delay_(delay) {
+    const sockaddr_un address = addressOf(path);
+    listening_ = bind(listener_, reinterpret_cast<const sockaddr*>(&address),
+                      sizeof address) == 0 &&
+                 listen(listener_, 16) == 0;
+    if (listening_) thread_ = std::thread([this] { serve(); });
+  }
+  ~SlowServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (const Link& link : links_) {
+      close(link.client);
+      close(link.server);
+    }
+    close(listener_);
+  }
+  SlowServer(const SlowServer&) = delete;
+  SlowServer& operator=(const SlowServer&) = delete;
+  bool listening() const { return listening_; }
+
+ private:
+  struct Link {
+    int client;
+    int server;
+  };
+
+  static sockaddr_un addressOf(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+  }
+
+  // Passes requests on at once and answers after the delay, until the
+  // test ends (every wait bounded by the poll below).
+  void serve() {
+    while (!stop_) {
+      std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+      for (const Link& link : links_) {
+        fds.push_back({link.client, POLLIN, 0});
+        fds.push_back({link.server, POLLIN, 0});
+      }
+      if (poll(fds.data(), fds.size(), 50) <= 0) continue;
+      if (fds[0].revents & POLLIN) accept();
+      for (std::size_t i = 0; i < links_.size(); ++i) {
+        const Link link = links_[i];
+        if (fds[1 + 2 * i].revents) pass(link.client, link.server);
+        if (fds[2 + 2 * i].revents) {
+          std::this_thread::sleep_for(delay_);
+          pass(link.server, link.client);
+        }
+      }
+    }
+  }
+  void accept() {
+    const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = addressOf(target_);
+    if (client < 0 || server < 0 ||
+        connect(server, reinterpret_cast<const sockaddr*>(&address),
+                sizeof address) != 0) {
+      close(client);
+      close(server);
+      return;
+    }
+    links_.push_back({client, server});
+  }
+  // Passes everything that is there now from one end to the other.
+  static void pass(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = recv(from, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n <= 0) return;
+      (void)!send(to, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+    }
+  }
+
+  int listener_;
+  std::string target_;
+  std::chrono::milliseconds delay_;
+  bool listening_ = false;
+  std::atomic<bool> stop_{false};
+  std::vector<Link> links_;
+  std::thread thread_;
+};
+
+TEST_F(PrintSystemRun, ASlowPrintSystemThatAlwaysAnswersGetsTheCopy) {
+  // Each answer takes 2 s, so the job takes longer than 5 s to make,
+  // but no request goes 5 s without an answer.
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/slow";
+  const SlowServer slow(path, cupsd.socket(), std::chrono::milliseconds(2000));
+  ASSERT_TRUE(slow.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  const PipedResult r = runPiped(kVornekBinary, kCopyAnswers, 40);
+  ASSERT_FALSE(r.ending.timedOut);
+  EXPECT_EQ(0, r.ending.code) << r.out;
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(1u, jobs.size());
+  const std::optional<std::string> printed = cupsd.printed(jobs[0].id);
+  ASSERT_TRUE(printed.has_value());
+  EXPECT_EQ(copyOf(r.out), *printed);
 }
 
 TEST_F(PrintSystemRun, NoCopyAskedNoJob) {

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kKeyboardFd = STDIN_FILENO;
 constexpr int kScreenFd = STDOUT_FILENO;
-constexpr std::size_t kReadChunk = 4096;
 // A line longer than this is cut; only 255 characters of it count anyway.
 constexpr std::size_t kLongestLineKept = 1 << 20;
 constexpr char kCtrlC = 0x03;
@@ -132,13 +131,13 @@ void PosixKeyboard::endEditing() {
   releaseSignals();
 }
 
-bool PosixKeyboard::readAvailable() {
+bool PosixKeyboard::readAvailable(std::size_t most) {
   if (bufferStart_ > 0) {
     buffer_.erase(0, bufferStart_);
     bufferStart_ = 0;
   }
   char chunk[kReadChunk];
-  const ssize_t n = read(kKeyboardFd, chunk, sizeof chunk);
+  const ssize_t n = read(kKeyboardFd, chunk, std::min(most, sizeof chunk));
   if (n > 0) {
     buffer_.append(chunk, static_cast<std::size_t>(n));
     return true;
@@ -163,7 +162,9 @@ Key PosixKeyboard::readKey(int waitMs) {
     if (news.continued) return {Key::Kind::kContinued, 0};
     if (takeBreak()) return {Key::Kind::kBreak, 0};
     if (p.revents != 0) {
-      readAvailable();
+      // A byte at a time: keys the run does not come to read stay in the
+      // terminal for whatever reads it next, the shell say.
+      readAvailable(1);
     } else if (waitMs >= 0) {
       return {Key::Kind::kTimedOut, 0};
     }
@@ -231,12 +232,40 @@ void PosixKeyboard::waitForKey() {
     if (takeBreak()) break;  // Ctrl+C sent as a signal is a key too
     pollfd p{kKeyboardFd, POLLIN, 0};
     pollWatchingSignals({&p, 1}, -1);
-    if (takeBreak() || (p.revents != 0 && (readAvailable() || ended_))) break;
+    if (takeBreak() || (p.revents != 0 && (readAvailable(1) || ended_))) break;
   }
-  // The rest of a key that sends several bytes (an arrow, say) must not
-  // reach whatever reads the terminal next.
-  discardTypeAhead();
+  if (bufferStart_ < buffer_.size()) {
+    dropRestOfKey(static_cast<unsigned char>(buffer_[bufferStart_]));
+  }
+  buffer_.clear();
+  bufferStart_ = 0;
   if (!rawAlready) holdRawMode(false);
+}
+
+void PosixKeyboard::dropRestOfKey(unsigned char first) {
+  // The rest of a key that sends several bytes (an arrow, a character
+  // beyond ASCII) must not reach whatever reads the terminal next; the
+  // terminal sends such a key in one go, so its bytes are there already
+  // or within moments. Keys typed after it are left alone.
+  constexpr int kRestOfKeyMs = 20;
+  const auto nextByte = [](unsigned char& next) {
+    pollfd p{kKeyboardFd, POLLIN, 0};
+    return poll(&p, 1, kRestOfKeyMs) > 0 && read(kKeyboardFd, &next, 1) == 1;
+  };
+  unsigned char next = 0;
+  if (first >= 0xc0) {  // a UTF-8 lead byte: its length says how many follow
+    const int more = first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : 1;
+    for (int i = 0; i < more && nextByte(next); ++i) {
+    }
+    return;
+  }
+  if (first != 0x1b) return;
+  // An escape sequence ends with its final byte; "[" and "O" open one.
+  while (nextByte(next)) {
+    const bool final =
+        next >= 0x40 && next <= 0x7e && next != '[' && next != 'O';
+    if (final) return;
+  }
 }
 
 bool PosixKeyboard::waitOrBreak(std::span<pollfd> fds, int waitMs) {
@@ -248,7 +277,7 @@ bool PosixKeyboard::waitOrBreak(std::span<pollfd> fds, int waitMs) {
   std::copy_n(all.begin(), fds.size(), fds.begin());
   if (takeBreak()) return true;
   if (!watchKeys) return false;
-  if (all.back().revents != 0) readAvailable();
+  if (all.back().revents != 0) readAvailable(1);
   return buffer_.find(kCtrlC, bufferStart_) != std::string::npos;
 }
 

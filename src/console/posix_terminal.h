@@ -63,7 +63,9 @@ class PosixKeyboard final : public Keyboard, public BreakWatch {
 
  private:
   bool fillBuffer();
-  bool readAvailable();
+  static constexpr std::size_t kReadChunk = 4096;
+  bool readAvailable(std::size_t most = kReadChunk);
+  void dropRestOfKey(unsigned char first);
 
   KeyboardMode mode_;
   bool holding_ = false;

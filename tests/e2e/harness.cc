@@ -268,6 +268,24 @@ bool TerminalRun::waitForRawMode(double seconds) const {
   return false;
 }
 
+std::string TerminalRun::unreadInput() const {
+  const struct termios saved = settings();
+  struct termios raw = saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(slave_, TCSANOW, &raw);
+  std::string unread;
+  char buffer[256];
+  for (;;) {
+    const ssize_t n = read(slave_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    unread.append(buffer, static_cast<std::size_t>(n));
+  }
+  tcsetattr(slave_, TCSANOW, &saved);
+  return unread;
+}
+
 struct termios TerminalRun::settings() const {
   struct termios now {};
   tcgetattr(slave_, &now);

@@ -82,6 +82,9 @@ class TerminalRun {
   void setSettings(const struct termios& settings) const;
   /// The terminal's settings now.
   struct termios settings() const;
+  /// What was typed on the terminal and never read, once the program ended:
+  /// what the shell would read next.
+  std::string unreadInput() const;
   /// The terminal's settings before the program started.
   const struct termios& settingsBefore() const { return before_; }
   /// The screen as the program left it so far.

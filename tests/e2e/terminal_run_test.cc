@@ -204,10 +204,26 @@ TEST(TerminalRun, AnErrorReportWaitsForAKey) {
   ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
   EXPECT_TRUE(run.waitForText("Overflow in module VORNEK!  at address "));
   ASSERT_TRUE(run.waitForRawMode());
-  run.type("\x1b[A");  // an arrow key: several bytes, one key
+  // An arrow key sends several bytes and is one key; what is typed after it
+  // is left to the shell.
+  run.typeAtOnce("\x1b[Als\r");
   const Ending end = run.waitForEnd();
   EXPECT_EQ(1, end.code);
   EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  EXPECT_EQ("ls\r", run.unreadInput());
+}
+
+TEST(TerminalRun, KeysTheRunDoesNotReadAreLeftToTheShell) {
+  for (const char* last : {"n\r", "n\r\xc3\xa9"}) {
+    TerminalRun run(kTestBuildBinary);
+    ASSERT_TRUE(run.waitForText("What level"));
+    run.type("5\r6\r1\r");
+    ASSERT_TRUE(run.waitForText("(Y/N)"));
+    run.typeAtOnce(std::string(last) + "echo hi\r");
+    EXPECT_EQ(0, run.waitForEnd().code);
+    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+    EXPECT_EQ(std::string(last).substr(2) + "echo hi\r", run.unreadInput());
+  }
 }
 
 TEST(TerminalRun, AStopWhileTypingGivesTheTerminalBackUntilContinued) {

@@ -72,14 +72,8 @@ PrinterFault DevicePrinter::send(std::string_view bytes) {
     }
     // Not taking characters now: wait, but not for ever. A hang-up or an
     // error is left to the next write to tell (EPIPE, EIO, ...).
-    switch (waitForPrinter(fd_, POLLOUT, deadline, watch_)) {
-      case PrinterWait::kReady:
-        break;
-      case PrinterWait::kTimedOut:
-        return PrinterFault::kTimeout;
-      case PrinterWait::kBroken:
-        return PrinterFault::kBreak;
-    }
+    const PrinterFault waited = waitForPrinter(fd_, POLLOUT, deadline, watch_);
+    if (waited != PrinterFault::kNone) return waited;
   }
   return PrinterFault::kNone;
 }

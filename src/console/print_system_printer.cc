@@ -136,14 +136,9 @@ PrinterFault PrintSystemPrinter::awaitAnswer(char expected) const {
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return PrinterFault::kIoError;
-    switch (waitForPrinter(answers_, POLLIN, deadline, watch_)) {
-      case PrinterWait::kReady:
-        break;
-      case PrinterWait::kTimedOut:
-        return PrinterFault::kTimeout;
-      case PrinterWait::kBroken:
-        return PrinterFault::kBreak;
-    }
+    const PrinterFault waited =
+        waitForPrinter(answers_, POLLIN, deadline, watch_);
+    if (waited != PrinterFault::kNone) return waited;
   }
 }
 
@@ -164,14 +159,9 @@ PrinterFault PrintSystemPrinter::deliver(std::string_view record) const {
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
       return PrinterFault::kIoError;
     }
-    switch (waitForPrinter(copy_, POLLOUT, deadline, watch_)) {
-      case PrinterWait::kReady:
-        break;
-      case PrinterWait::kTimedOut:
-        return PrinterFault::kTimeout;
-      case PrinterWait::kBroken:
-        return PrinterFault::kBreak;
-    }
+    const PrinterFault waited =
+        waitForPrinter(copy_, POLLOUT, deadline, watch_);
+    if (waited != PrinterFault::kNone) return waited;
   }
   return PrinterFault::kNone;
 }
@@ -240,7 +230,7 @@ void PrintSystemPrinter::stopHelper() {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno != EAGAIN ||
                     waitForPrinter(answers_, POLLIN, deadline, unwatched()) !=
-                        PrinterWait::kReady)) {
+                        PrinterFault::kNone)) {
         break;
       }
     }

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "console/break_watch.h"
+#include "console/devices.h"
 
 namespace vornek {
 
@@ -19,19 +20,14 @@ inline PrinterClock::time_point printerDeadline() {
   return PrinterClock::now() + std::chrono::seconds(kPrinterPatienceSeconds);
 }
 
-/// How a wait for a printer ended.
-enum class PrinterWait {
-  kReady,     ///< the descriptor has an event (or a hang-up, or an error)
-  kTimedOut,  ///< the deadline passed first
-  kBroken,    ///< the user broke the run off (Ctrl+C) meanwhile
-};
-
 /// Waits until `fd` reports one of `events` (poll events), a hang-up or an
 /// error, but not past `deadline`, through `watch`, so that the user can
-/// break the wait off. Every wait on a printer goes through here.
-PrinterWait waitForPrinter(int fd, short events,
-                           PrinterClock::time_point deadline,
-                           BreakWatch& watch);
+/// break the wait off. Gives kNone when the descriptor is ready, kTimeout
+/// when the deadline passed first and kBreak when the user broke the run
+/// off meanwhile. Every wait on a printer goes through here.
+[[nodiscard]] PrinterFault waitForPrinter(int fd, short events,
+                                          PrinterClock::time_point deadline,
+                                          BreakWatch& watch);
 
 }  // namespace vornek
 

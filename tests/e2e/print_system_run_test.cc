@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -106,8 +107,8 @@ class SlowServer {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
     for (const Link& link : links_) {
-      close(link.client);
-      close(link.server);
+      if (link.client >= 0) close(link.client);
+      if (link.server >= 0) close(link.server);
     }
     close(listener_);
   }
@@ -138,15 +139,24 @@ class SlowServer {
         fds.push_back({link.server, POLLIN, 0});
       }
       if (poll(fds.data(), fds.size(), 50) <= 0) continue;
-      if (fds[0].revents & POLLIN) accept();
-      for (std::size_t i = 0; i < links_.size(); ++i) {
-        const Link link = links_[i];
-        if (fds[1 + 2 * i].revents) pass(link.client, link.server);
-        if (fds[2 + 2 * i].revents) {
+      // Only the links that were polled; a new one joins the next round.
+      const std::size_t polled = (fds.size() - 1) / 2;
+      for (std::size_t i = 0; i < polled; ++i) {
+        Link& link = links_[i];
+        bool open = true;
+        if (fds[1 + 2 * i].revents) open = pass(link.client, link.server);
+        if (open && fds[2 + 2 * i].revents) {
           std::this_thread::sleep_for(delay_);
-          pass(link.server, link.client);
+          open = pass(link.server, link.client);
+        }
+        if (!open) {
+          // One end hung up: so does the link (poll skips closed ones).
+          close(link.client);
+          close(link.server);
+          link = {-1, -1};
         }
       }
+      if (fds[0].revents & POLLIN) accept();
     }
   }
   void accept() {
@@ -162,12 +172,14 @@ class SlowServer {
     }
     links_.push_back({client, server});
   }
-  // Passes everything that is there now from one end to the other.
-  static void pass(int from, int to) {
+  // Passes everything that is there now from one end to the other; false
+  // when `from` hung up.
+  static bool pass(int from, int to) {
     char buffer[65536];
     for (;;) {
       const ssize_t n = recv(from, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n <= 0) return;
+      if (n == 0) return false;
+      if (n < 0) return errno == EAGAIN || errno == EINTR;
       (void)!send(to, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
     }
   }

@@ -98,9 +98,14 @@ void Console::PrinterFeed::send() {
   // What the screen holds is shown first: a slow or stalled printer must
   // not keep the user looking at an old screen.
   console.platform_.screen.flush();
-  const PrinterFault fault = console.platform_.printer.send(line);
-  if (fault == PrinterFault::kBreak) console.breakRun();
-  if (fault != PrinterFault::kNone) console.abortRun(faultMessage(fault));
+  console.endOnPrinterFault(console.platform_.printer.send(line));
+}
+
+void Console::endOnPrinterFault(PrinterFault fault) {
+  // Ctrl+C while the printer was waited on is the user's, not the
+  // printer's: the run is broken off as at a question.
+  if (fault == PrinterFault::kBreak) breakRun();
+  if (fault != PrinterFault::kNone) abortRun(faultMessage(fault));
 }
 
 float Console::readNumber() {
@@ -249,8 +254,7 @@ void Console::endWithKeyPrompt(int exitStatus) {
 
 void Console::finishRun() {
   printerFeed_.send();
-  const PrinterFault fault = platform_.printer.finish();
-  if (fault != PrinterFault::kNone) abortRun(faultMessage(fault));
+  endOnPrinterFault(platform_.printer.finish());
   platform_.screen.flush();
 }
 

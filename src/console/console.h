@@ -63,6 +63,7 @@ class Console {
   void refuseAnswer(AnswerVerdict verdict);
   std::string editAnswer();
   [[noreturn]] void breakRun();
+  void endOnPrinterFault(PrinterFault fault);
   [[noreturn]] void endWithKeyPrompt(int exitStatus);
   bool isRedirected() const;
 

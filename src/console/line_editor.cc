@@ -46,9 +46,10 @@ std::vector<int> LineEditor::offsets() const {
   return at;
 }
 
-void LineEditor::textChanged() {
-  text_.clear();
-  for (const Character& c : characters_) text_ += c.bytes;
+std::string LineEditor::text() const {
+  std::string text;
+  for (const Character& c : characters_) text += c.bytes;
+  return text;
 }
 
 LineEditor::Outcome LineEditor::feed(unsigned char byte, std::string& screen) {
@@ -196,7 +197,6 @@ void LineEditor::insert(Character c, std::string& screen) {
   characters_.insert(characters_.begin() + static_cast<std::ptrdiff_t>(cursor_),
                      std::move(c));
   ++cursor_;
-  textChanged();
   if (atEnd) {
     // The common case: the character is echoed where the cursor stands.
     draw(cursor_ - 1, before.back(), offsets(), screen);
@@ -209,7 +209,6 @@ void LineEditor::erase(std::size_t at, std::string& screen) {
   const int before = offsets()[cursor_];
   characters_.erase(characters_.begin() + static_cast<std::ptrdiff_t>(at));
   cursor_ = at;
-  textChanged();
   refresh(before, screen);
 }
 

@@ -54,7 +54,7 @@ class LineEditor {
   /// True while the editor is inside an escape sequence.
   bool inEscapeSequence() const { return escape_ != Escape::kNone; }
   /// The answer typed so far, in UTF-8.
-  const std::string& text() const { return text_; }
+  std::string text() const;
   /// True when a CR (not an LF) ended the answer.
   bool endedByCarriageReturn() const { return endedByCarriageReturn_; }
   /// Appends the bytes that put the cursor right after the last character.
@@ -89,12 +89,10 @@ class LineEditor {
             std::string& screen) const;
   void moveFromTo(int fromOffset, int toOffset, std::string& screen) const;
   std::vector<int> offsets() const;
-  void textChanged();
 
   int start_;
   std::string lineEnd_;
   std::vector<Character> characters_;
-  std::string text_;
   std::size_t cursor_ = 0;  // in characters
   Escape escape_ = Escape::kNone;
   std::string csiParameters_;

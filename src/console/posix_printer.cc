@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,24 +57,8 @@ PrinterFault DevicePrinter::send(std::string_view bytes) {
     const PrinterFault opened = open();
     if (opened != PrinterFault::kNone) return opened;
   }
-  auto deadline = printerDeadline();
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      deadline = printerDeadline();
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      return faultOfFailedWrite(errno);
-    }
-    // Not taking characters now: wait, but not for ever. A hang-up or an
-    // error is left to the next write to tell (EPIPE, EIO, ...).
-    const PrinterFault waited = waitForPrinter(fd_, POLLOUT, deadline, watch_);
-    if (waited != PrinterFault::kNone) return waited;
-  }
-  return PrinterFault::kNone;
+  const PrinterWrite written = writeToPrinter(fd_, bytes, watch_);
+  return written.error != 0 ? faultOfFailedWrite(written.error) : written.fault;
 }
 
 }  // namespace vornek

@@ -143,27 +143,10 @@ PrinterFault PrintSystemPrinter::awaitAnswer(char expected) const {
 }
 
 PrinterFault PrintSystemPrinter::deliver(std::string_view record) const {
-  auto deadline = printerDeadline();
-  while (!record.empty()) {
-    const ssize_t n = write(copy_, record.data(), record.size());
-    if (n > 0) {
-      record.remove_prefix(static_cast<std::size_t>(n));
-      deadline = printerDeadline();
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EPIPE) {
-      // The helper is gone; its last answer, if any, tells why.
-      return awaitAnswer('\0');
-    }
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      return PrinterFault::kIoError;
-    }
-    const PrinterFault waited =
-        waitForPrinter(copy_, POLLOUT, deadline, watch_);
-    if (waited != PrinterFault::kNone) return waited;
-  }
-  return PrinterFault::kNone;
+  const PrinterWrite written = writeToPrinter(copy_, record, watch_);
+  // When the helper is gone, its last answer, if any, tells why.
+  if (written.error == EPIPE) return awaitAnswer('\0');
+  return written.error != 0 ? PrinterFault::kIoError : written.fault;
 }
 
 // The helper's work is over, one way or the other; later calls give the

@@ -1,6 +1,9 @@
 #include "console/printer_wait.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 namespace vornek {
@@ -19,6 +22,26 @@ PrinterFault waitForPrinter(int fd, short events,
     // A wait that came back early with nothing set goes on to the deadline.
     if (p.revents != 0) return PrinterFault::kNone;
   }
+}
+
+PrinterWrite writeToPrinter(int fd, std::string_view bytes, BreakWatch& watch) {
+  auto deadline = printerDeadline();
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      deadline = printerDeadline();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      return {PrinterFault::kNone, errno};
+    }
+    // Not taking bytes now: wait, but not for ever.
+    const PrinterFault waited = waitForPrinter(fd, POLLOUT, deadline, watch);
+    if (waited != PrinterFault::kNone) return {waited, 0};
+  }
+  return {};
 }
 
 }  // namespace vornek

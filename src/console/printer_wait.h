@@ -2,6 +2,7 @@
 #define VORNEK_CONSOLE_PRINTER_WAIT_H_
 
 #include <chrono>
+#include <string_view>
 
 #include "console/break_watch.h"
 #include "console/devices.h"
@@ -27,6 +28,19 @@ inline PrinterClock::time_point printerDeadline() {
 /// off meanwhile. Every wait on a printer goes through here.
 [[nodiscard]] PrinterFault waitForPrinter(int fd, short events,
                                           PrinterClock::time_point deadline,
+                                          BreakWatch& watch);
+
+/// How writing to a printer ended: everything written (kNone, no error),
+/// the fault of a wait, or the errno of a write that failed.
+struct PrinterWrite {
+  PrinterFault fault = PrinterFault::kNone;
+  int error = 0;
+};
+
+/// Writes all of `bytes` to `fd`, waiting through `watch` while it takes
+/// nothing, but never 5 s without progress. A hang-up or an error that a
+/// wait reports is left to the next write to tell (EPIPE, EIO, ...).
+[[nodiscard]] PrinterWrite writeToPrinter(int fd, std::string_view bytes,
                                           BreakWatch& watch);
 
 }  // namespace vornek

@@ -333,6 +333,20 @@ TEST_F(EditedAnswer, CtrlCWhileThePrinterIsWaitedOnBreaksTheRun) {
             fake.rows());
 }
 
+TEST_F(EditedAnswer, CtrlCWhileTheCopyIsCompletedBreaksTheRun) {
+  fake.printer.finishFault = PrinterFault::kBreak;
+  const int status = withConsole(fake, [](Console& c) {
+    c.screen().writeText("Human");
+    c.screen().endLine();
+    c.printer().writeText("Human");
+    c.printer().endLine();
+    c.finishRun();
+  });
+  EXPECT_EQ(kExitBreak, status);
+  EXPECT_EQ((Rows{"Human", "*Break*", "", "Hit any key to return to system"}),
+            fake.rows());
+}
+
 TEST_F(EditedAnswer, AnAnswerFillingTheRowGetsNoEmptyRowAfterIt) {
   fake.keyboard.keys = std::string(78, ' ') + "\r";
   withConsole(fake, [&](Console& c) {

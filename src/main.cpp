@@ -1,12 +1,12 @@
 #include <string>
 
 #include "build_config.h"
-#include "console/posix_printer.h"
-#include "console/posix_terminal.h"
-#include "console/print_system_printer.h"
-#include "console/system_clock.h"
+#include "console/program_random.h"
 #include "dialogue/program.h"
-#include "program_random.h"
+#include "posix/device_printer.h"
+#include "posix/posix_terminal.h"
+#include "posix/print_system_printer.h"
+#include "posix/system_clock.h"
 
 int main() {
   vornek::prepareProcess();

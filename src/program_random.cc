@@ -1,4 +1,4 @@
-#include "program_random.h"
+#include "console/program_random.h"
 
 #include "console/pcg_random.h"
 

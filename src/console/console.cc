@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "console/answer_parser.h"
-#include "console/line_editor.h"
-#include "console/utf8.h"
+#include "text/answer_parser.h"
+#include "text/line_editor.h"
+#include "text/utf8.h"
 
 namespace vornek {
 

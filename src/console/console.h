@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/answer_parser.h"
 #include "console/devices.h"
-#include "console/output_channel.h"
 #include "console/random_source.h"
 #include "console/run_ended.h"
+#include "text/answer_parser.h"
+#include "text/output_channel.h"
 
 namespace vornek {
 

@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/output_channel.h"
+#include "console/printer_fault.h"
 #include "console/random_source.h"
+#include "text/output_channel.h"
 
 namespace vornek {
 
@@ -73,17 +74,6 @@ struct Keyboard {
   virtual void discardTypeAhead() = 0;
   /// Waits for one key press.
   virtual void waitForKey() = 0;
-};
-
-/// What went wrong on the printer.
-enum class PrinterFault {
-  kNone,
-  kUnavailable,
-  kTimeout,
-  kOutOfPaper,
-  kFault,
-  kIoError,
-  kBreak,  ///< not the printer's: Ctrl+C while the printer was waited on
 };
 
 /// The printer that receives the printed copy.

@@ -1,7 +1,7 @@
 #ifndef VORNEK_DIALOGUE_MENUS_H_
 #define VORNEK_DIALOGUE_MENUS_H_
 
-#include "console/output_channel.h"
+#include "text/output_channel.h"
 
 namespace vornek {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "console/devices.h"
+#include "console/printer_fault.h"
 
 namespace vornek {
 

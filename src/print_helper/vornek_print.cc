@@ -14,7 +14,7 @@
 #include <memory>
 #include <string_view>
 
-#include "console/print_protocol.h"
+#include "print_helper/print_protocol.h"
 #include "print_helper/printer_state.h"
 
 namespace vornek {

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "console/output_channel.h"
+#include "text/output_channel.h"
 
 namespace vornek {
 

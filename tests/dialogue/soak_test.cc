@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/utf8.h"
 #include "dialogue/program.h"
 #include "support/fake_platform.h"
+#include "text/utf8.h"
 
 namespace vornek {
 namespace {

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 
-#include "program_random.h"
+#include "console/program_random.h"
 
 namespace vornek {
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/line_editor.h"
-#include "console/output_channel.h"
-#include "console/utf8.h"
 #include "support/screen_model.h"
+#include "text/line_editor.h"
+#include "text/output_channel.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/answer_parser.h"
+#include "text/answer_parser.h"
 
 namespace {
 

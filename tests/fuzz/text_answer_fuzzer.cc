@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/answer_parser.h"
-#include "console/utf8.h"
+#include "text/answer_parser.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -1,0 +1,64 @@
+#include "posix/device_printer.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace vornek {
+
+DevicePrinter::DevicePrinter(std::string path, BreakWatch& watch)
+    : path_(std::move(path)), watch_(watch) {}
+
+DevicePrinter::~DevicePrinter() {
+  if (fd_ >= 0) close(fd_);
+}
+
+PrinterFault DevicePrinter::open() {
+  // Non-blocking, so that neither a port that is not ready nor a FIFO that
+  // nobody reads can hang the run; waits below are bounded instead.
+  fd_ = ::open(path_.c_str(),
+               O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) return PrinterFault::kUnavailable;
+  struct stat info {};
+  if (fstat(fd_, &info) == 0 && S_ISCHR(info.st_mode)) {
+    // A parallel port reports a printer problem as an error at once rather
+    // than retrying for ever. Other character devices refuse this; fine.
+    ioctl(fd_, LPABORT, 1);
+  }
+  return PrinterFault::kNone;
+}
+
+PrinterFault faultOfPortStatus(int status) {
+  // The error line is active low: its bit is clear when the printer reports
+  // an error.
+  if (status & LP_POUTPA) return PrinterFault::kOutOfPaper;
+  if (!(status & LP_PSELECD)) return PrinterFault::kTimeout;  // off line
+  if (!(status & LP_PERRORP)) return PrinterFault::kFault;    // error line
+  return PrinterFault::kIoError;
+}
+
+PrinterFault DevicePrinter::faultOfFailedWrite(int error) const {
+  // A full medium and a file-size limit alike: the room for the copy ran
+  // out, the device itself is fine.
+  if (error == ENOSPC || error == EFBIG) return PrinterFault::kOutOfPaper;
+  if (error != EIO) return PrinterFault::kIoError;
+  int status = 0;
+  if (ioctl(fd_, LPGETSTATUS, &status) != 0) return PrinterFault::kIoError;
+  return faultOfPortStatus(status);
+}
+
+PrinterFault DevicePrinter::send(std::string_view bytes) {
+  if (fd_ < 0) {
+    const PrinterFault opened = open();
+    if (opened != PrinterFault::kNone) return opened;
+  }
+  const PrinterWrite written = writeToPrinter(fd_, bytes, watch_);
+  return written.error != 0 ? faultOfFailedWrite(written.error) : written.fault;
+}
+
+}  // namespace vornek

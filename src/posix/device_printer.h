@@ -1,0 +1,45 @@
+#ifndef VORNEK_POSIX_DEVICE_PRINTER_H_
+#define VORNEK_POSIX_DEVICE_PRINTER_H_
+
+#include <string>
+#include <string_view>
+
+#include "console/devices.h"
+#include "posix/break_watch.h"
+#include "posix/printer_wait.h"
+
+namespace vornek {
+
+/// The failure a parallel port's status bits (LPGETSTATUS) tell of after a
+/// write failed: paper out, off line, the error line, or none of these.
+PrinterFault faultOfPortStatus(int status);
+
+/// The printer on a device file: opened for appending when the first
+/// character is sent (never created), kept open until the run ends.
+class DevicePrinter final : public PrinterPort {
+ public:
+  /// A printer on the device at `path`; nothing is opened yet. Its waits
+  /// go through `watch`.
+  explicit DevicePrinter(std::string path, BreakWatch& watch = unwatched());
+  DevicePrinter(const DevicePrinter&) = delete;  ///< owns the open device
+  DevicePrinter& operator=(const DevicePrinter&) = delete;
+  /// Closes the device when it was opened.
+  ~DevicePrinter() override;
+
+  /// PrinterPort: opens the device on the first call, then writes.
+  PrinterFault send(std::string_view bytes) override;
+  /// PrinterPort: nothing to do; each character went out as it was sent.
+  PrinterFault finish() override { return PrinterFault::kNone; }
+
+ private:
+  PrinterFault open();
+  PrinterFault faultOfFailedWrite(int error) const;
+
+  std::string path_;
+  BreakWatch& watch_;
+  int fd_ = -1;
+};
+
+}  // namespace vornek
+
+#endif  // VORNEK_POSIX_DEVICE_PRINTER_H_

@@ -1,0 +1,284 @@
+#include "posix/posix_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/run_ended.h"
+#include "posix/posix_signals.h"
+
+namespace vornek {
+
+namespace {
+
+constexpr int kKeyboardFd = STDIN_FILENO;
+constexpr int kScreenFd = STDOUT_FILENO;
+// A line longer than this is cut; only 255 characters of it count anyway.
+constexpr std::size_t kLongestLineKept = 1 << 20;
+constexpr char kCtrlC = 0x03;
+
+bool termIsDumb() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strcmp(term, "dumb") == 0;
+}
+
+bool outputTurnsLineFeedIntoCrLf() {
+  struct termios settings {};
+  if (tcgetattr(kScreenFd, &settings) != 0) return false;
+  return (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
+}
+
+bool tryAgainLater(int error) {
+  return error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Waits until `fd` is ready for `events`, acting on signals meanwhile.
+void waitUntilReady(int fd, short events) {
+  pollfd p{fd, events, 0};
+  pollWatchingSignals({&p, 1}, -1);
+}
+
+// Writes all of `bytes`, waiting on a descriptor that a parent made
+// non-blocking; false with errno set when the descriptor fails.
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      actOnSignals();
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      waitUntilReady(fd, POLLOUT);
+    } else {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void prepareProcess() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free descriptor, so this one.
+      const int opened = open("/dev/null", O_RDWR);
+      if (opened >= 0 && opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+      }
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+PosixScreen::PosixScreen()
+    : isTerminal_(isatty(kScreenFd) == 1),
+      understandsAnsi_(isTerminal_ && !termIsDumb()),
+      turnsLineFeed_(isTerminal_ && outputTurnsLineFeedIntoCrLf()) {}
+
+void PosixScreen::put(std::string_view bytes) { buffer_ += bytes; }
+
+void PosixScreen::flush() {
+  const bool written = writeAll(kScreenFd, buffer_);
+  const int error = errno;
+  buffer_.clear();
+  if (!written) {
+    const std::string why =
+        std::string("vornek: cannot write to the screen: ") +
+        std::strerror(error) + "\n";
+    (void)writeAll(STDERR_FILENO, why);
+    throw RunEnded{kExitError};
+  }
+}
+
+PosixKeyboard::PosixKeyboard(const Screen& screen) {
+  if (isatty(kKeyboardFd) != 1) {
+    mode_ = KeyboardMode::kLines;
+  } else if (screen.isTerminal() && !termIsDumb()) {
+    mode_ = KeyboardMode::kEditor;
+  } else {
+    mode_ = KeyboardMode::kCooked;
+  }
+}
+
+PosixKeyboard::~PosixKeyboard() { PosixKeyboard::endEditing(); }
+
+void PosixKeyboard::beginEditing() {
+  if (holding_ || mode_ == KeyboardMode::kLines) return;
+  holding_ = true;
+  catchSignals();
+  // A terminal that refuses raw mode edits its own lines.
+  if (mode_ == KeyboardMode::kEditor && !holdRawMode(true)) {
+    mode_ = KeyboardMode::kCooked;
+  }
+}
+
+void PosixKeyboard::endEditing() {
+  if (!holding_) return;
+  holding_ = false;
+  releaseSignals();
+}
+
+bool PosixKeyboard::readAvailable(std::size_t most) {
+  if (bufferStart_ > 0) {
+    buffer_.erase(0, bufferStart_);
+    bufferStart_ = 0;
+  }
+  char chunk[kReadChunk];
+  const ssize_t n = read(kKeyboardFd, chunk, std::min(most, sizeof chunk));
+  if (n > 0) {
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+  // A parent may have made the shared descriptor non-blocking: that is no
+  // end, only nothing yet.
+  if (n < 0 && tryAgainLater(errno)) return false;
+  ended_ = true;
+  return false;
+}
+
+Key PosixKeyboard::readKey(int waitMs) {
+  for (;;) {
+    if (bufferStart_ < buffer_.size()) {
+      return {Key::Kind::kByte,
+              static_cast<unsigned char>(buffer_[bufferStart_++])};
+    }
+    if (takeBreak()) return {Key::Kind::kBreak, 0};
+    if (ended_) return {Key::Kind::kEnd, 0};
+    pollfd p{kKeyboardFd, POLLIN, 0};
+    const SignalNews news = pollWatchingSignals({&p, 1}, waitMs);
+    if (news.continued) return {Key::Kind::kContinued, 0};
+    if (takeBreak()) return {Key::Kind::kBreak, 0};
+    if (p.revents != 0) {
+      // A byte at a time: keys the run does not come to read stay in the
+      // terminal for whatever reads it next, the shell say.
+      readAvailable(1);
+    } else if (waitMs >= 0) {
+      return {Key::Kind::kTimedOut, 0};
+    }
+  }
+}
+
+bool PosixKeyboard::fillBuffer() {
+  if (ended_) return false;
+  for (;;) {
+    if (mode_ == KeyboardMode::kCooked && takeBreak()) {
+      broken_ = true;
+      return false;
+    }
+    pollfd p{kKeyboardFd, POLLIN, 0};
+    pollWatchingSignals({&p, 1}, -1);
+    if (p.revents == 0) continue;
+    if (readAvailable()) return true;
+    if (ended_) return false;
+  }
+}
+
+KeyboardLine PosixKeyboard::readLine() {
+  broken_ = false;
+  std::string line;
+  for (;;) {
+    // LF, CR LF and a lone CR each end a line; the LF of a CR LF may come
+    // only with the next read.
+    if (afterCarriageReturn_ && bufferStart_ < buffer_.size()) {
+      if (buffer_[bufferStart_] == '\n') ++bufferStart_;
+      afterCarriageReturn_ = false;
+    }
+    const std::size_t newline = buffer_.find_first_of("\r\n", bufferStart_);
+    const std::size_t end =
+        newline == std::string::npos ? buffer_.size() : newline;
+    if (line.size() < kLongestLineKept) {
+      line.append(buffer_, bufferStart_,
+                  std::min(end - bufferStart_, kLongestLineKept - line.size()));
+    }
+    if (newline != std::string::npos) {
+      afterCarriageReturn_ = buffer_[newline] == '\r';
+      bufferStart_ = newline + 1;
+      return {KeyboardLine::Kind::kLine, line};
+    }
+    bufferStart_ = buffer_.size();
+    if (!fillBuffer()) {
+      if (broken_) return {KeyboardLine::Kind::kBreak, line};
+      if (line.empty()) return {KeyboardLine::Kind::kEnd, ""};
+      return {KeyboardLine::Kind::kLine, line};  // a last line without LF
+    }
+  }
+}
+
+void PosixKeyboard::discardTypeAhead() {
+  buffer_.clear();
+  bufferStart_ = 0;
+  if (isatty(kKeyboardFd) == 1) tcflush(kKeyboardFd, TCIFLUSH);
+}
+
+void PosixKeyboard::waitForKey() {
+  if (isatty(kKeyboardFd) != 1) return;
+  // A terminal that edits its own lines is raw for the one key only.
+  const bool rawAlready = holding_ && mode_ == KeyboardMode::kEditor;
+  if (!rawAlready) holdRawMode(true);
+  for (;;) {
+    if (takeBreak()) break;  // Ctrl+C sent as a signal is a key too
+    pollfd p{kKeyboardFd, POLLIN, 0};
+    pollWatchingSignals({&p, 1}, -1);
+    if (takeBreak() || (p.revents != 0 && (readAvailable(1) || ended_))) break;
+  }
+  if (bufferStart_ < buffer_.size()) {
+    dropRestOfKey(static_cast<unsigned char>(buffer_[bufferStart_]));
+  }
+  buffer_.clear();
+  bufferStart_ = 0;
+  if (!rawAlready) holdRawMode(false);
+}
+
+void PosixKeyboard::dropRestOfKey(unsigned char first) {
+  // The rest of a key that sends several bytes (an arrow, a character
+  // beyond ASCII) must not reach whatever reads the terminal next; the
+  // terminal sends such a key in one go, so its bytes are there already
+  // or within moments. Keys typed after it are left alone.
+  constexpr int kRestOfKeyMs = 20;
+  const auto nextByte = [](unsigned char& next) {
+    pollfd p{kKeyboardFd, POLLIN, 0};
+    return poll(&p, 1, kRestOfKeyMs) > 0 && read(kKeyboardFd, &next, 1) == 1;
+  };
+  unsigned char next = 0;
+  if (first >= 0xc0) {  // a UTF-8 lead byte: its length says how many follow
+    const int more = first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : 1;
+    for (int i = 0; i < more && nextByte(next); ++i) {
+    }
+    return;
+  }
+  if (first != 0x1b) return;
+  // An escape sequence ends with its final byte; "[" and "O" open one.
+  while (nextByte(next)) {
+    const bool final =
+        next >= 0x40 && next <= 0x7e && next != '[' && next != 'O';
+    if (final) return;
+  }
+}
+
+bool PosixKeyboard::waitOrBreak(std::span<pollfd> fds, int waitMs) {
+  if (takeBreak()) return true;
+  const bool watchKeys = holding_ && mode_ == KeyboardMode::kEditor && !ended_;
+  std::vector<pollfd> all(fds.begin(), fds.end());
+  if (watchKeys) all.push_back({kKeyboardFd, POLLIN, 0});
+  pollWatchingSignals(all, waitMs);
+  std::copy_n(all.begin(), fds.size(), fds.begin());
+  if (takeBreak()) return true;
+  if (!watchKeys) return false;
+  if (all.back().revents != 0) readAvailable(1);
+  return buffer_.find(kCtrlC, bufferStart_) != std::string::npos;
+}
+
+}  // namespace vornek

@@ -1,0 +1,81 @@
+#ifndef VORNEK_POSIX_POSIX_TERMINAL_H_
+#define VORNEK_POSIX_POSIX_TERMINAL_H_
+
+#include <string>
+#include <string_view>
+
+#include "console/devices.h"
+#include "posix/break_watch.h"
+
+namespace vornek {
+
+/// Sets what the whole process needs before a run: closed standard
+/// descriptors are opened on /dev/null, so no file of the program takes
+/// their place; a closed pipe or a file-size limit is reported as a failed
+/// write, not a silent death.
+void prepareProcess();
+
+/// The screen on standard output, buffered until flushed.
+class PosixScreen final : public Screen {
+ public:
+  /// A screen on standard output.
+  PosixScreen();
+
+  // Screen, writing to standard output:
+  void put(std::string_view bytes) override;
+  void flush() override;
+  bool isTerminal() const override { return isTerminal_; }
+  bool understandsAnsi() const override { return understandsAnsi_; }
+  bool turnsLineFeedIntoCrLf() const override { return turnsLineFeed_; }
+
+ private:
+  std::string buffer_;
+  bool isTerminal_;
+  bool understandsAnsi_;
+  bool turnsLineFeed_;
+};
+
+/// The keyboard on standard input: a terminal edited in raw mode, a terminal
+/// that edits its own lines, or a pipe or file read line by line. It also
+/// watches a printer's waits for Ctrl+C.
+class PosixKeyboard final : public Keyboard, public BreakWatch {
+ public:
+  /// A keyboard on standard input; the screen decides whether editing on it
+  /// can be shown.
+  explicit PosixKeyboard(const Screen& screen);
+  PosixKeyboard(const PosixKeyboard&) = delete;  ///< owns the terminal state
+  PosixKeyboard& operator=(const PosixKeyboard&) = delete;
+  /// Gives the terminal its own settings back if still editing.
+  ~PosixKeyboard() override;
+
+  // Keyboard, reading standard input:
+  KeyboardMode mode() const override { return mode_; }
+  void beginEditing() override;
+  void endEditing() override;
+  Key readKey(int waitMs) override;
+  KeyboardLine readLine() override;
+  void discardTypeAhead() override;
+  void waitForKey() override;
+
+  /// BreakWatch: while the terminal is held, keys typed during the wait
+  /// are kept as type-ahead and a Ctrl+C among them breaks the run off.
+  bool waitOrBreak(std::span<pollfd> fds, int waitMs) override;
+
+ private:
+  bool fillBuffer();
+  static constexpr std::size_t kReadChunk = 4096;
+  bool readAvailable(std::size_t most = kReadChunk);
+  void dropRestOfKey(unsigned char first);
+
+  KeyboardMode mode_;
+  bool holding_ = false;
+  std::string buffer_;
+  std::size_t bufferStart_ = 0;
+  bool afterCarriageReturn_ = false;  ///< the last line ended with a CR
+  bool ended_ = false;
+  bool broken_ = false;
+};
+
+}  // namespace vornek
+
+#endif  // VORNEK_POSIX_POSIX_TERMINAL_H_

@@ -1,0 +1,229 @@
+#include "posix/print_system_printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <utility>
+
+#include "posix/printer_wait.h"
+#include "print_helper/print_protocol.h"
+
+namespace vornek {
+
+namespace {
+
+// The helper's full path: `path` itself when absolute, else taken from the
+// folder of the program's executable (symbolic links resolved), never
+// looked up anywhere else.
+bool resolveHelper(const std::string& path, std::string& full) {
+  if (!path.empty() && path.front() == '/') {
+    full = path;
+    return true;
+  }
+  std::array<char, 4096> self{};
+  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= self.size()) return false;
+  full.assign(self.data(), static_cast<std::size_t>(n));
+  const std::size_t slash = full.rfind('/');
+  if (slash == std::string::npos) return false;
+  full.resize(slash + 1);
+  full += path;
+  return true;
+}
+
+// Owns a pair of pipe ends until they are handed over.
+struct Pipe {
+  Pipe() {
+    if (pipe2(ends.data(), O_CLOEXEC) != 0) ends = {-1, -1};
+  }
+  ~Pipe() {
+    for (int fd : ends) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  bool ok() const { return ends[0] >= 0; }
+  int take(int end) {
+    return std::exchange(ends[static_cast<std::size_t>(end)], -1);
+  }
+  std::array<int, 2> ends{};
+};
+
+// Spawn settings freed on every path.
+struct SpawnSettings {
+  SpawnSettings() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSettings() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSettings(const SpawnSettings&) = delete;
+  SpawnSettings& operator=(const SpawnSettings&) = delete;
+  posix_spawn_file_actions_t actions{};
+  posix_spawnattr_t attributes{};
+};
+
+void makeNonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+}  // namespace
+
+PrintSystemPrinter::PrintSystemPrinter(std::string helperPath,
+                                       BreakWatch& watch)
+    : helperPath_(std::move(helperPath)), watch_(watch) {}
+
+PrintSystemPrinter::~PrintSystemPrinter() { stopHelper(); }
+
+PrinterFault PrintSystemPrinter::start() {
+  std::string path;
+  if (!resolveHelper(helperPath_, path)) return PrinterFault::kUnavailable;
+  Pipe copy;
+  Pipe answers;
+  if (!copy.ok() || !answers.ok()) return PrinterFault::kUnavailable;
+  SpawnSettings settings;
+  posix_spawn_file_actions_adddup2(&settings.actions, copy.ends[0], 0);
+  posix_spawn_file_actions_adddup2(&settings.actions, answers.ends[1], 1);
+  posix_spawn_file_actions_addopen(&settings.actions, 2, "/dev/null", O_WRONLY,
+                                   0);
+  // A process group of its own, so that keys typed at the terminal reach
+  // only the program; the helper is stopped through its pipes.
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&settings.attributes, &none);
+  posix_spawnattr_setpgroup(&settings.attributes, 0);
+  posix_spawnattr_setflags(&settings.attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+  std::array<char*, 2> argv = {path.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, path.c_str(), &settings.actions, &settings.attributes,
+                  argv.data(), environ) != 0) {
+    return PrinterFault::kUnavailable;
+  }
+  helper_ = pid;
+  copy_ = copy.take(1);
+  answers_ = answers.take(0);
+  makeNonBlocking(copy_);
+  makeNonBlocking(answers_);
+  return PrinterFault::kNone;
+}
+
+PrinterFault PrintSystemPrinter::awaitAnswer(char expected) const {
+  auto deadline = printerDeadline();
+  for (;;) {
+    char byte = 0;
+    const ssize_t n = read(answers_, &byte, 1);
+    if (n == 1 && byte == kProgress) {
+      // The print system answered one request: patience starts again.
+      deadline = printerDeadline();
+      continue;
+    }
+    if (n == 1)
+      return byte == expected ? PrinterFault::kNone : faultOfAnswer(byte);
+    if (n == 0) {
+      // The helper ended without a word: it could not start at all, or
+      // its job broke off.
+      return jobCreated_ ? PrinterFault::kIoError : PrinterFault::kUnavailable;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return PrinterFault::kIoError;
+    const PrinterFault waited =
+        waitForPrinter(answers_, POLLIN, deadline, watch_);
+    if (waited != PrinterFault::kNone) return waited;
+  }
+}
+
+PrinterFault PrintSystemPrinter::deliver(std::string_view record) const {
+  const PrinterWrite written = writeToPrinter(copy_, record, watch_);
+  // When the helper is gone, its last answer, if any, tells why.
+  if (written.error == EPIPE) return awaitAnswer('\0');
+  return written.error != 0 ? PrinterFault::kIoError : written.fault;
+}
+
+// The helper's work is over, one way or the other; later calls give the
+// same outcome.
+PrinterFault PrintSystemPrinter::end(PrinterFault outcome) {
+  fault_ = outcome;
+  done_ = true;
+  stopHelper();
+  return outcome;
+}
+
+PrinterFault PrintSystemPrinter::send(std::string_view bytes) {
+  if (done_)
+    return fault_ != PrinterFault::kNone ? fault_ : PrinterFault::kIoError;
+  if (bytes.empty()) return PrinterFault::kNone;
+  if (helper_ < 0) {
+    const PrinterFault started = start();
+    if (started != PrinterFault::kNone) return end(started);
+    const PrinterFault created = awaitAnswer(kJobCreated);
+    if (created != PrinterFault::kNone) return end(created);
+    jobCreated_ = true;
+  }
+  const PrinterFault sent = deliver(copyRecord(bytes));
+  if (sent != PrinterFault::kNone) return end(sent);
+  return PrinterFault::kNone;
+}
+
+PrinterFault PrintSystemPrinter::finish() {
+  if (done_) return fault_;
+  done_ = true;
+  if (helper_ < 0) return PrinterFault::kNone;  // nothing was printed
+  PrinterFault fault = deliver(kCopyComplete);
+  if (fault == PrinterFault::kNone) {
+    close(copy_);
+    copy_ = -1;
+    fault = awaitAnswer(kJobAccepted);
+  }
+  if (fault == PrinterFault::kNone) jobCreated_ = false;  // nothing to cancel
+  return end(fault);
+}
+
+void PrintSystemPrinter::stopHelper() {
+  if (helper_ < 0) return;
+  if (copy_ >= 0) {
+    // A copy that ends without its last record is broken off; the helper
+    // cancels its job and ends.
+    close(copy_);
+    copy_ = -1;
+  }
+  // When the program stopped waiting on the helper (no answer in time, or
+  // Ctrl+C), the helper is told to stop too, so that it cancels whatever it
+  // has made of the job rather than leave it on the queue. It is given the
+  // time for that, bounded; the user who broke the run off is not asked
+  // twice.
+  const bool gaveUp =
+      fault_ == PrinterFault::kTimeout || fault_ == PrinterFault::kBreak;
+  if (gaveUp) kill(helper_, SIGTERM);
+  if (gaveUp || (jobCreated_ && fault_ == PrinterFault::kNone)) {
+    const auto deadline = printerDeadline();
+    for (;;) {
+      char byte = 0;
+      const ssize_t n = read(answers_, &byte, 1);
+      if (n == 0) break;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno != EAGAIN ||
+                    waitForPrinter(answers_, POLLIN, deadline, unwatched()) !=
+                        PrinterFault::kNone)) {
+        break;
+      }
+    }
+  }
+  kill(helper_, SIGKILL);  // still a child of ours, so the id is its own
+  while (waitpid(helper_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  close(answers_);
+  answers_ = -1;
+  helper_ = -1;
+}
+
+}  // namespace vornek

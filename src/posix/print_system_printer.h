@@ -1,0 +1,56 @@
+#ifndef VORNEK_POSIX_PRINT_SYSTEM_PRINTER_H_
+#define VORNEK_POSIX_PRINT_SYSTEM_PRINTER_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "console/devices.h"
+#include "posix/break_watch.h"
+
+namespace vornek {
+
+/// The printer reached through the print system: the copy becomes one job
+/// on the user's default destination. The print helper, a program of its
+/// own, is started when the first character is sent, creates the job and
+/// takes the copy on a pipe; the copy counts as printed when the helper
+/// reports the whole job accepted. Every wait is bounded.
+class PrintSystemPrinter final : public PrinterPort {
+ public:
+  /// A printer through the helper at `helperPath`, taken from the folder
+  /// of the program's own executable unless it is absolute, whose waits go
+  /// through `watch`. Nothing is started yet.
+  explicit PrintSystemPrinter(std::string helperPath,
+                              BreakWatch& watch = unwatched());
+  PrintSystemPrinter(const PrintSystemPrinter&) = delete;  ///< owns a child
+  PrintSystemPrinter& operator=(const PrintSystemPrinter&) = delete;
+  /// Stops the helper when it still runs; a job not completed is cancelled.
+  ~PrintSystemPrinter() override;
+
+  /// PrinterPort: starts the helper and waits for its job on the first
+  /// call, then passes the bytes on.
+  PrinterFault send(std::string_view bytes) override;
+  /// PrinterPort: completes the job and waits until it is accepted.
+  PrinterFault finish() override;
+
+ private:
+  PrinterFault start();
+  PrinterFault deliver(std::string_view record) const;
+  PrinterFault awaitAnswer(char expected) const;
+  PrinterFault end(PrinterFault outcome);
+  void stopHelper();
+
+  std::string helperPath_;
+  BreakWatch& watch_;
+  pid_t helper_ = -1;
+  int copy_ = -1;     // the helper's standard input
+  int answers_ = -1;  // the helper's standard output
+  bool jobCreated_ = false;
+  bool done_ = false;
+  PrinterFault fault_ = PrinterFault::kNone;
+};
+
+}  // namespace vornek
+
+#endif  // VORNEK_POSIX_PRINT_SYSTEM_PRINTER_H_

@@ -1,0 +1,71 @@
+#ifndef VORNEK_PRINT_HELPER_PRINT_PROTOCOL_H_
+#define VORNEK_PRINT_HELPER_PRINT_PROTOCOL_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "console/printer_fault.h"
+
+namespace vornek {
+
+// How the program and its print helper talk. The program writes the copy
+// to the helper's standard input as records: the number of bytes in
+// decimal and a line feed, then the bytes; the empty record "0\n" says the
+// copy is complete. The helper answers on its standard output with single
+// bytes: kProgress each time the print system has answered one of its
+// requests, kJobCreated once its job is open, then kJobAccepted when the
+// print system has taken the whole job, or one fault byte, after which it
+// ends. A copy that ends without the empty record is broken off and the
+// helper cancels its job; so it does when it is told to stop (SIGTERM).
+
+/// The helper's word that the print system answered a request: the program
+/// counts its patience from here.
+inline constexpr char kProgress = '.';
+/// The helper's answer that its job is open and waits for the copy.
+inline constexpr char kJobCreated = 'J';
+/// The helper's answer that the print system has accepted the whole job.
+inline constexpr char kJobAccepted = 'A';
+/// The record that ends a complete copy.
+inline constexpr std::string_view kCopyComplete = "0\n";
+
+/// One fault the helper can answer, and its byte.
+struct FaultAnswer {
+  char byte;           ///< as sent by the helper
+  PrinterFault fault;  ///< what it means
+};
+
+/// Every fault byte of the helper.
+inline constexpr FaultAnswer kFaultAnswers[] = {
+    {'U', PrinterFault::kUnavailable}, {'T', PrinterFault::kTimeout},
+    {'P', PrinterFault::kOutOfPaper},  {'F', PrinterFault::kFault},
+    {'E', PrinterFault::kIoError},
+};
+
+/// The byte that answers `fault`; the I/O error's byte for kNone.
+constexpr char answerOf(PrinterFault fault) {
+  for (const FaultAnswer& a : kFaultAnswers) {
+    if (a.fault == fault) return a.byte;
+  }
+  return 'E';
+}
+
+/// The fault that `byte` answers; an I/O error for any byte that is none.
+constexpr PrinterFault faultOfAnswer(char byte) {
+  for (const FaultAnswer& a : kFaultAnswers) {
+    if (a.byte == byte) return a.fault;
+  }
+  return PrinterFault::kIoError;
+}
+
+/// The record that carries `bytes` to the helper.
+inline std::string copyRecord(std::string_view bytes) {
+  std::string record = std::to_string(bytes.size());
+  record += '\n';
+  record += bytes;
+  return record;
+}
+
+}  // namespace vornek
+
+#endif  // VORNEK_PRINT_HELPER_PRINT_PROTOCOL_H_

@@ -1,0 +1,197 @@
+#include "posix/print_system_printer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "print_helper/print_protocol.h"
+
+namespace vornek {
+namespace {
+
+// Each test puts a stand-in for the print helper, a shell script, into a
+// folder of its own.
+class PrintSystemPrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::signal(SIGPIPE, SIG_IGN);
+    char pattern[] = "/tmp/vornek-helper-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  // A helper that runs `body` in the test's folder.
+  std::string helper(const std::string& body) const {
+    const std::string path = dir + "/helper";
+    std::ofstream(path) << "#!/bin/sh\ncd '" << dir << "' || exit 1\n"
+                        << body << "\n";
+    chmod(path.c_str(), 0700);
+    return path;
+  }
+  std::string contents(const std::string& name) const {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool exists(const std::string& name) const {
+    return std::filesystem::exists(dir + "/" + name);
+  }
+
+  std::string dir;
+};
+
+TEST_F(PrintSystemPrinterTest, TheCopyGoesInRecordsAndCountsWhenAccepted) {
+  PrintSystemPrinter printer(helper("printf J; cat > got; printf A"));
+  EXPECT_EQ(PrinterFault::kNone, printer.send("Human\r\n"));
+  EXPECT_EQ(PrinterFault::kNone, printer.send("Level: 5 \r\n"));
+  EXPECT_EQ(PrinterFault::kNone, printer.finish());
+  EXPECT_EQ("7\nHuman\r\n11\nLevel: 5 \r\n0\n", contents("got"));
+}
+
+TEST_F(PrintSystemPrinterTest, NothingIsStartedWithoutACopy) {
+  {
+    PrintSystemPrinter printer(helper("touch started; printf JA"));
+    EXPECT_EQ(PrinterFault::kNone, printer.finish());
+  }
+  { PrintSystemPrinter printer(helper("touch started; printf JA")); }
+  EXPECT_FALSE(exists("started"));
+}
+
+TEST_F(PrintSystemPrinterTest, AMissingHelperIsUnavailable) {
+  for (const std::string& path : {dir + "/missing", std::string("missing")}) {
+    PrintSystemPrinter printer(path);
+    EXPECT_EQ(PrinterFault::kUnavailable, printer.send("Human\r\n")) << path;
+    EXPECT_EQ(PrinterFault::kUnavailable, printer.finish()) << path;
+  }
+}
+
+TEST_F(PrintSystemPrinterTest, EachFaultAnswerIsThatFault) {
+  for (const FaultAnswer& answer : kFaultAnswers) {
+    const std::string byte(1, answer.byte);
+    {
+      // Before the job: the first character fails.
+      PrintSystemPrinter printer(helper("printf " + byte));
+      EXPECT_EQ(answer.fault, printer.send("Human\r\n")) << byte;
+      EXPECT_EQ(answer.fault, printer.finish()) << byte;
+    }
+    {
+      // When the copy is complete.
+      PrintSystemPrinter printer(
+          helper("printf J; cat > /dev/null; printf " + byte));
+      EXPECT_EQ(PrinterFault::kNone, printer.send("Human\r\n")) << byte;
+      EXPECT_EQ(answer.fault, printer.finish()) << byte;
+    }
+  }
+}
+
+TEST_F(PrintSystemPrinterTest, AHelperThatEndsWithoutAWord) {
+  {
+    // Could not even start: the print system is out of reach.
+    PrintSystemPrinter printer(helper("exit 0"));
+    EXPECT_EQ(PrinterFault::kUnavailable, printer.send("Human\r\n"));
+  }
+  {
+    // Went away with the job open: the job broke off. Whether the copy's
+    // next record or its completion notices it depends on when it went.
+    PrintSystemPrinter printer(helper("printf J; exit 0"));
+    PrinterFault fault = printer.send("Human\r\n");
+    if (fault == PrinterFault::kNone) fault = printer.finish();
+    EXPECT_EQ(PrinterFault::kIoError, fault);
+  }
+  {
+    // An answer that means nothing is no acceptance.
+    PrintSystemPrinter printer(helper("printf J; cat > /dev/null; printf J"));
+    EXPECT_EQ(PrinterFault::kNone, printer.send("Human\r\n"));
+    EXPECT_EQ(PrinterFault::kIoError, printer.finish());
+  }
+}
+
+TEST_F(PrintSystemPrinterTest, AHelperThatGivesNoAnswerTimesOutAndIsStopped) {
+  // Told to stop, the helper gets the time to cancel what it made of the
+  // job; then it is gone.
+  PrintSystemPrinter printer(
+      helper("trap 'kill $!; touch stopped; exit 1' TERM; echo $$ > pid; "
+             "sleep 60 & wait"));
+  EXPECT_EQ(PrinterFault::kTimeout, printer.send("Human\r\n"));
+  EXPECT_TRUE(exists("stopped"));
+  const pid_t pid = std::stoi(contents("pid"));
+  EXPECT_EQ(-1, kill(pid, 0));
+  EXPECT_EQ(ESRCH, errno);
+  EXPECT_EQ(PrinterFault::kTimeout, printer.finish());
+}
+
+TEST_F(PrintSystemPrinterTest, EachAnswerOfThePrintSystemRenewsThePatience) {
+  // Six requests a second apart take longer than the patience of 5 s, but
+  // none of them goes 5 s without an answer.
+  PrintSystemPrinter printer(
+      helper("for i in 1 2 3 4 5 6; do sleep 1; printf .; done; printf J; "
+             "cat > got; printf A"));
+  EXPECT_EQ(PrinterFault::kNone, printer.send("Human\r\n"));
+  EXPECT_EQ(PrinterFault::kNone, printer.finish());
+  EXPECT_EQ("7\nHuman\r\n0\n", contents("got"));
+}
+
+// A user who breaks the run off once `file` is there, while the print
+// system is waited on.
+struct BreakingWatch : BreakWatch {
+  explicit BreakingWatch(std::string awaited) : file(std::move(awaited)) {}
+  bool waitOrBreak(std::span<pollfd> fds, int) override {
+    for (pollfd& p : fds) p.revents = 0;
+    ++waits;
+    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i) {
+      usleep(10000);
+    }
+    return true;
+  }
+  std::string file;
+  int waits = 0;
+};
+
+TEST_F(PrintSystemPrinterTest, CtrlCWhileTheHelperIsWaitedOnBreaksOffAtOnce) {
+  BreakingWatch watch(dir + "/pid");
+  PrintSystemPrinter printer(
+      helper("echo $$ > pid.new; mv pid.new pid; exec sleep 60"), watch);
+  EXPECT_EQ(PrinterFault::kBreak, printer.send("Human\r\n"));
+  EXPECT_EQ(1, watch.waits);
+  const pid_t pid = std::stoi(contents("pid"));
+  EXPECT_EQ(-1, kill(pid, 0));  // stopped, not left to print
+  EXPECT_EQ(ESRCH, errno);
+}
+
+TEST_F(PrintSystemPrinterTest, ACopyBrokenOffLacksItsLastRecord) {
+  {
+    PrintSystemPrinter printer(helper("printf J; cat > got; touch ended"));
+    EXPECT_EQ(PrinterFault::kNone, printer.send("Human\r\n"));
+  }
+  // The helper was let finish, so it could cancel its job.
+  EXPECT_TRUE(exists("ended"));
+  EXPECT_EQ("7\nHuman\r\n", contents("got"));
+}
+
+TEST_F(PrintSystemPrinterTest, TheHelperHasAProcessGroupOfItsOwnAndNoScreen) {
+  PrintSystemPrinter printer(
+      helper("echo $$ $(cut -d' ' -f5 /proc/$$/stat) $(readlink /proc/$$/fd/2) "
+             "> seen; printf J; cat > /dev/null; printf A"));
+  EXPECT_EQ(PrinterFault::kNone, printer.send("Human\r\n"));
+  EXPECT_EQ(PrinterFault::kNone, printer.finish());
+  std::istringstream seen(contents("seen"));
+  std::string pid, group, errors;
+  seen >> pid >> group >> errors;
+  EXPECT_EQ(pid, group);
+  EXPECT_NE(std::to_string(getpgrp()), group);
+  EXPECT_EQ("/dev/null", errors);
+}
+
+}  // namespace
+}  // namespace vornek

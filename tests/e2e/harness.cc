@@ -16,18 +16,14 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "e2e_paths.h"
 
 namespace vornek::testing {
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 Ending endingOf(int status) {
   Ending e;
@@ -41,21 +37,16 @@ Ending endingOf(int status) {
 }
 
 Ending waitBounded(pid_t pid, double seconds) {
-  const auto deadline =
-      SteadyClock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    int status = 0;
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return endingOf(status);
-    if (SteadyClock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      Ending e = endingOf(status);
-      e.timedOut = true;
-      return e;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  int status = 0;
+  if (waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds,
+                std::chrono::milliseconds(5))) {
+    return endingOf(status);
   }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  Ending e = endingOf(status);
+  e.timedOut = true;
+  return e;
 }
 
 // In a child, before the program starts: no core files from the signal
@@ -195,8 +186,8 @@ void TerminalRun::typeWithPause(const std::string& first,
                                 const std::string& second) {
   (void)!write(master_, first.data(), first.size());
   // Spun, not slept: a sleep is rounded up to the timer's slack.
-  const auto until = SteadyClock::now() + pause;
-  while (SteadyClock::now() < until) {
+  const auto until = std::chrono::steady_clock::now() + pause;
+  while (std::chrono::steady_clock::now() < until) {
   }
   (void)!write(master_, second.data(), second.size());
   drain(2);
@@ -213,13 +204,7 @@ void TerminalRun::setSettings(const struct termios& settings) const {
 
 bool TerminalRun::waitFor(const std::function<bool(const ScreenModel&)>& done,
                           double seconds) {
-  const auto deadline =
-      SteadyClock::now() + std::chrono::duration<double>(seconds);
-  while (!done(screen_)) {
-    if (SteadyClock::now() > deadline) return false;
-    drain(20);
-  }
-  return true;
+  return waitUntil([&] { return done(screen_); }, seconds, [&] { drain(20); });
 }
 
 bool TerminalRun::waitForText(const std::string& text, double seconds) {
@@ -231,6 +216,12 @@ bool TerminalRun::waitForText(const std::string& text, double seconds) {
         return false;
       },
       seconds);
+}
+
+bool TerminalRun::answer(const std::string& question, const std::string& keys) {
+  if (!waitForText(question)) return false;
+  type(keys);
+  return true;
 }
 
 Ending TerminalRun::waitForEnd(double seconds) {
@@ -245,27 +236,20 @@ void TerminalRun::signal(int number) const {
 }
 
 bool TerminalRun::waitForStop(double seconds) const {
-  const auto deadline =
-      SteadyClock::now() + std::chrono::duration<double>(seconds);
   const std::string statFile = "/proc/" + std::to_string(job_) + "/stat";
-  while (SteadyClock::now() < deadline) {
-    std::ifstream stat(statFile);
-    std::string pid, name, state;
-    stat >> pid >> name >> state;  // the program's name holds no blank
-    if (state == "T") return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return waitUntil(
+      [&] {
+        std::istringstream stat(fileContents(statFile));
+        std::string pid, name, state;
+        stat >> pid >> name >> state;  // the program's name holds no blank
+        return state == "T";
+      },
+      seconds, std::chrono::milliseconds(5));
 }
 
 bool TerminalRun::waitForRawMode(double seconds) const {
-  const auto deadline =
-      SteadyClock::now() + std::chrono::duration<double>(seconds);
-  while (SteadyClock::now() < deadline) {
-    if (!(settings().c_lflag & ICANON)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return waitUntil([&] { return !(settings().c_lflag & ICANON); }, seconds,
+                   std::chrono::milliseconds(5));
 }
 
 std::string TerminalRun::unreadInput() const {
@@ -292,21 +276,11 @@ struct termios TerminalRun::settings() const {
   return now;
 }
 
-bool waitUntil(const std::function<bool()>& done, double seconds) {
-  const auto deadline =
-      SteadyClock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (SteadyClock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 bool waitForPoll(pid_t pid, double seconds) {
   const std::string file = "/proc/" + std::to_string(pid) + "/syscall";
   return waitUntil(
       [&] {
-        std::ifstream in(file);
+        std::istringstream in(fileContents(file));
         long number = -1;
         in >> number;
         return number == SYS_poll || number == SYS_ppoll;
@@ -334,10 +308,37 @@ bool hasOpen(pid_t pid, const std::string& path) {
   return false;
 }
 
+namespace {
+
+// The fields of the terminal's settings that differ between `a` and `b`.
+std::string settingsThatDiffer(const struct termios& a,
+                               const struct termios& b) {
+  std::string differ;
+  const auto compare = [&](const char* name, tcflag_t x, tcflag_t y) {
+    if (x == y) return;
+    std::ostringstream s;
+    s << ' ' << name << " 0" << std::oct << x << " now 0" << y;
+    differ += s.str();
+  };
+  compare("c_iflag", a.c_iflag, b.c_iflag);
+  compare("c_oflag", a.c_oflag, b.c_oflag);
+  compare("c_cflag", a.c_cflag, b.c_cflag);
+  compare("c_lflag", a.c_lflag, b.c_lflag);
+  if (std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) != 0) differ += " c_cc";
+  return differ;
+}
+
+}  // namespace
+
 bool sameSettings(const struct termios& a, const struct termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
-         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+  return settingsThatDiffer(a, b).empty();
+}
+
+::testing::AssertionResult TerminalRun::hasSettingsBefore() const {
+  const std::string differ = settingsThatDiffer(before_, settings());
+  if (differ.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the terminal's settings differ:" << differ;
 }
 
 PipedRun::PipedRun(const std::string& binary, const PipedOptions& options) {
@@ -429,24 +430,20 @@ void PipedRun::pump(int waitMs) {
 }
 
 bool PipedRun::waitForOutput(const std::string& text, double seconds) {
-  const auto deadline =
-      SteadyClock::now() + std::chrono::duration<double>(seconds);
-  while (result_.out.find(text) == std::string::npos) {
-    if (SteadyClock::now() > deadline || (out_ < 0 && err_ < 0)) return false;
-    pump(20);
-  }
-  return true;
+  const auto found = [&] {
+    return result_.out.find(text) != std::string::npos;
+  };
+  waitUntil([&] { return found() || (out_ < 0 && err_ < 0); }, seconds,
+            [&] { pump(20); });
+  return found();
 }
 
 PipedResult PipedRun::finish(double seconds) {
   if (in_ >= 0) close(in_);
   in_ = -1;
-  const auto deadline =
-      SteadyClock::now() + std::chrono::duration<double>(seconds);
-  while ((out_ >= 0 || err_ >= 0) && SteadyClock::now() < deadline) pump(50);
-  const double left =
-      std::chrono::duration<double>(deadline - SteadyClock::now()).count();
-  result_.ending = waitBounded(pid_, left > 0 ? left : 0);
+  const Deadline deadline(seconds);
+  waitUntil([&] { return out_ < 0 && err_ < 0; }, seconds, [&] { pump(50); });
+  result_.ending = waitBounded(pid_, deadline.secondsLeft());
   ended_ = true;
   return result_;
 }
@@ -495,25 +492,6 @@ std::string StalledPrinter::received() {
 }
 
 void StalledPrinter::release() { received(); }
-
-ScratchDirectory::ScratchDirectory() {
-  std::filesystem::create_directories(kScratchRoot);
-  std::string pattern = std::string(kScratchRoot) + "/run-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string fileContents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;

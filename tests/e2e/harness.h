@@ -1,6 +1,7 @@
 #ifndef VORNEK_TESTS_E2E_HARNESS_H_
 #define VORNEK_TESTS_E2E_HARNESS_H_
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/deadline.h"
+#include "support/files.h"
 #include "support/screen_model.h"
 
 namespace vornek::testing {
@@ -66,6 +69,9 @@ class TerminalRun {
                double seconds = 5);
   /// Reads until a row holds `text`.
   bool waitForText(const std::string& text, double seconds = 5);
+  /// Waits for a row that holds `question`, then types `keys`; false when
+  /// the question does not come.
+  bool answer(const std::string& question, const std::string& keys);
   /// Waits for the program to end, killing it after `seconds`.
   Ending waitForEnd(double seconds = 5);
   /// Waits until the program has stopped (SIGTSTP).
@@ -87,6 +93,9 @@ class TerminalRun {
   std::string unreadInput() const;
   /// The terminal's settings before the program started.
   const struct termios& settingsBefore() const { return before_; }
+  /// Whether the terminal has the settings it had before the program
+  /// started, naming the fields that differ when not.
+  ::testing::AssertionResult hasSettingsBefore() const;
   /// The screen as the program left it so far.
   const ScreenModel& screen() const { return screen_; }
   /// Every byte the terminal showed so far, as it came.
@@ -110,9 +119,6 @@ class TerminalRun {
 /// True when two terminal settings are the same in every field that a
 /// program can change.
 bool sameSettings(const struct termios& a, const struct termios& b);
-
-/// Waits until `done` holds; false after `seconds`.
-bool waitUntil(const std::function<bool()>& done, double seconds = 5);
 
 /// Waits until `pid` sleeps in poll(2), as the program does wherever it
 /// waits; false after `seconds`.
@@ -217,26 +223,6 @@ class StalledPrinter {
   std::size_t filler_ = 0;
   std::string taken_;
 };
-
-/// A directory of its own for one test, removed with everything in it.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  /// The directory.
-  const std::string& path() const { return path_; }
-  /// A file in it.
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-/// The whole contents of a file ("" when there is none).
-std::string fileContents(const std::string& path);
 
 /// Splits a transcript into its lines.
 std::vector<std::string> lines(const std::string& text);

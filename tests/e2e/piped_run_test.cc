@@ -286,14 +286,11 @@ TEST(PipedRun, AClosedStandardDescriptorIsNoPlaceForThePrinter) {
 
 TEST(PipedRun, WithoutItsPrintHelperACopyIsUnavailable) {
   if (kProgramPrintsToDevice) GTEST_SKIP() << "built for a printer device";
-  namespace fs = std::filesystem;
   // The program alone in a folder, its helper not beside it.
-  char pattern[] = "/tmp/vornek-alone-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(pattern));
-  const std::string alone = std::string(pattern) + "/vornek";
-  fs::copy_file(kVornekBinary, alone);
+  const ScratchDirectory scratch;
+  const std::string alone = scratch.file("vornek");
+  std::filesystem::copy_file(kVornekBinary, alone);
   const PipedResult r = runPiped(alone, "5\n6\n1\ny\n");
-  fs::remove_all(pattern);
   EXPECT_EQ(1, r.ending.code);
   const Lines out = lines(r.out);
   ASSERT_GE(out.size(), 3u);

@@ -15,17 +15,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
-#include <thread>
 
 #include "e2e_paths.h"
+#include "support/deadline.h"
 
 namespace vornek::testing {
 
 namespace {
 
 namespace fs = std::filesystem;
-using SteadyClock = std::chrono::steady_clock;
 
 // The backend of every test queue. Its device is "vtest:FOLDER" or
 // "vtest:FOLDER?REASON": it keeps the job's bytes in FOLDER/job-ID (written
@@ -44,13 +42,6 @@ exit 0
 
 void writeFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 bool canConnect(const std::string& path) {
@@ -81,14 +72,11 @@ Http connectTo(const std::string& socket) {
 
 }  // namespace
 
+// In /tmp, not the build tree: the user its jobs run as must reach it.
 PrivateCupsd::PrivateCupsd(const std::vector<TestQueue>& queues,
-                           const std::string& defaultQueue) {
-  char pattern[] = "/tmp/vornek-cups-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
-    failure_ = "no temporary folder";
-    return;
-  }
-  folder_ = pattern;
+                           const std::string& defaultQueue)
+    : scratch_("/tmp", "vornek-cups-") {
+  folder_ = scratch_.path();
   // cupsd runs nothing from a folder that others can write to, and its
   // jobs run as another user, who must reach the backend's folder.
   chmod(folder_.c_str(), 0755);
@@ -123,8 +111,8 @@ PrivateCupsd::PrivateCupsd(const std::vector<TestQueue>& queues,
     _exit(127);
   }
   if (!waitUntilListening(20)) {
-    failure_ = "cupsd did not start:\n" + readFile(folder_ + "/log/cupsd") +
-               readFile(folder_ + "/log/error_log");
+    failure_ = "cupsd did not start:\n" + fileContents(folder_ + "/log/cupsd") +
+               fileContents(folder_ + "/log/error_log");
     return;
   }
   // The programs under test reach this print system only.
@@ -201,37 +189,28 @@ void PrivateCupsd::writeConfiguration(const std::vector<TestQueue>& queues,
 }
 
 bool PrivateCupsd::waitUntilListening(double seconds) {
-  const auto deadline =
-      SteadyClock::now() + std::chrono::duration<double>(seconds);
-  while (SteadyClock::now() < deadline) {
-    if (canConnect(socket())) return true;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  bool ended = false;
+  const bool listening = waitUntil(
+      [&] {
+        if (canConnect(socket())) return true;
+        int status = 0;
+        ended = waitpid(pid_, &status, WNOHANG) == pid_;
+        return ended;
+      },
+      seconds, std::chrono::milliseconds(10));
+  if (ended) pid_ = -1;
+  return listening && !ended;
 }
 
 PrivateCupsd::~PrivateCupsd() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
-    const auto deadline = SteadyClock::now() + std::chrono::seconds(10);
     int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) != pid_) {
-      if (SteadyClock::now() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 10,
+                   std::chrono::milliseconds(5))) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
     }
-  }
-  if (!folder_.empty()) {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
   }
 }
 
@@ -251,35 +230,31 @@ std::vector<TestJob> PrivateCupsd::jobs(const std::string& queue) const {
 
 std::optional<std::string> PrivateCupsd::printed(int id, double seconds) const {
   const std::string file = folder_ + "/jobs/job-" + std::to_string(id);
-  const auto deadline =
-      SteadyClock::now() + std::chrono::duration<double>(seconds);
-  while (!fs::exists(file)) {
-    if (SteadyClock::now() > deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!waitUntil([&] { return fs::exists(file); }, seconds,
+                 std::chrono::milliseconds(10))) {
+    return std::nullopt;
   }
-  return readFile(file);
+  return fileContents(file);
 }
 
 bool PrivateCupsd::waitForReason(const std::string& queue,
                                  const std::string& reason,
                                  double seconds) const {
-  const auto deadline =
-      SteadyClock::now() + std::chrono::duration<double>(seconds);
-  while (SteadyClock::now() < deadline) {
-    const Http http = connectTo(socket());
-    cups_dest_t* dest =
-        http ? cupsGetNamedDest(http.get(), queue.c_str(), nullptr) : nullptr;
-    if (dest != nullptr) {
-      const char* reasons = cupsGetOption("printer-state-reasons",
-                                          dest->num_options, dest->options);
-      const bool found =
-          reasons != nullptr && std::strstr(reasons, reason.c_str());
-      cupsFreeDests(1, dest);
-      if (found) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return waitUntil(
+      [&] {
+        const Http http = connectTo(socket());
+        cups_dest_t* dest =
+            http ? cupsGetNamedDest(http.get(), queue.c_str(), nullptr)
+                 : nullptr;
+        if (dest == nullptr) return false;
+        const char* reasons = cupsGetOption("printer-state-reasons",
+                                            dest->num_options, dest->options);
+        const bool found =
+            reasons != nullptr && std::strstr(reasons, reason.c_str());
+        cupsFreeDests(1, dest);
+        return found;
+      },
+      seconds, std::chrono::milliseconds(20));
 }
 
 }  // namespace vornek::testing

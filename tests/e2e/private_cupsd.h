@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace vornek::testing {
 
 /// One queue of a private print system.
@@ -60,6 +62,7 @@ class PrivateCupsd {
                           const std::string& defaultQueue) const;
   bool waitUntilListening(double seconds);
 
+  ScratchDirectory scratch_;
   std::string folder_;
   std::string failure_;
   pid_t pid_ = -1;

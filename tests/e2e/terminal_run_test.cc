@@ -30,7 +30,7 @@ void breakOffAndCheckTerminal(TerminalRun& run) {
   ASSERT_TRUE(run.waitForRawMode());
   run.type(" ");
   EXPECT_EQ(130, run.waitForEnd().code);
-  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  EXPECT_TRUE(run.hasSettingsBefore());
 }
 
 // The fixed-luck sheet as the screen shows it, without trailing blanks.
@@ -57,8 +57,7 @@ TEST(TerminalRun, AWholeRunToTheSheet) {
                   "What level is your character?", "?"}),
             run.screen().rows());
   run.type("5\r");
-  ASSERT_TRUE(run.waitForText("What race is your character?"));
-  run.type("6\r");
+  ASSERT_TRUE(run.answer("What race is your character?", "6\r"));
   ASSERT_TRUE(run.waitForText("What class is your character?"));
   EXPECT_EQ("1 - Fighter                    12 - Enchanter",
             run.screen().rows()[1]);
@@ -71,7 +70,7 @@ TEST(TerminalRun, AWholeRunToTheSheet) {
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(0, end.code);
   EXPECT_EQ(shownSheet(), run.screen().rows());
-  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  EXPECT_TRUE(run.hasSettingsBefore());
 }
 
 TEST(TerminalRun, EachLineEndsOnceWhateverTheTerminalMakesOfALineFeed) {
@@ -95,14 +94,13 @@ TEST(TerminalRun, EachLineEndsOnceWhateverTheTerminalMakesOfALineFeed) {
         ASSERT_TRUE(i > 0 && out[i - 1] == '\r') << off;
       }
     }
-    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+    EXPECT_TRUE(run.hasSettingsBefore());
   }
 }
 
 TEST(TerminalRun, RefusedRaceAndClassRedrawTheirScreens) {
   TerminalRun run(kVornekBinary);
-  ASSERT_TRUE(run.waitForText("What level"));
-  run.type("1\r");
+  ASSERT_TRUE(run.answer("What level", "1\r"));
   ASSERT_TRUE(run.waitForText("What race"));
   const int clears = run.screen().clears();
   run.type("9\r");
@@ -112,8 +110,7 @@ TEST(TerminalRun, RefusedRaceAndClassRedrawTheirScreens) {
   EXPECT_EQ(11u, run.screen().rows().size());
   EXPECT_EQ("Races:", run.screen().rows()[1]);
   run.type("2\r");
-  ASSERT_TRUE(run.waitForText("What class"));
-  run.type("37\r");
+  ASSERT_TRUE(run.answer("What class", "37\r"));
   ASSERT_TRUE(run.waitFor(
       [&](const ScreenModel& s) { return s.clears() == clears + 3; }));
   ASSERT_TRUE(run.waitForText("What class"));
@@ -126,8 +123,7 @@ TEST(TerminalRun, RefusedRaceAndClassRedrawTheirScreens) {
 
 TEST(TerminalRun, AnUnreadableAnswerIsRedoneOnTheSameScreen) {
   TerminalRun run(kVornekBinary);
-  ASSERT_TRUE(run.waitForText("What level"));
-  run.type("abc\r");
+  ASSERT_TRUE(run.answer("What level", "abc\r"));
   ASSERT_TRUE(run.waitForText("Redo from start"));
   ASSERT_TRUE(
       run.waitFor([](const ScreenModel& s) { return s.rows().size() == 6; }));
@@ -140,8 +136,7 @@ TEST(TerminalRun, AnUnreadableAnswerIsRedoneOnTheSameScreen) {
 
 TEST(TerminalRun, TheAnswerStopsAt255CharactersWithABeep) {
   TerminalRun run(kVornekBinary, /*columns=*/120);
-  ASSERT_TRUE(run.waitForText("What level"));
-  run.type(std::string(256, '1'));
+  ASSERT_TRUE(run.answer("What level", std::string(256, '1')));
   ASSERT_TRUE(run.waitFor([](const ScreenModel& s) { return s.bells() == 1; }));
   const Rows rows = run.screen().rows();
   ASSERT_EQ(6u, rows.size());
@@ -172,18 +167,16 @@ TEST(TerminalRun, BackspaceAndArrowsEditTheAnswer) {
   TerminalRun run(kVornekBinary);
   ASSERT_TRUE(run.waitForText("What level"));
   run.type("4x\x7f\x1b[D1\x1b[C\r");  // 4, x, Backspace, Left, 1, Right
-  ASSERT_TRUE(run.waitForText("What race"));
-  run.type("6\r1\ryes\r");
+  ASSERT_TRUE(run.answer("What race", "6\r1\ryes\r"));
   ASSERT_TRUE(run.waitForText("Hitpoints:"));
   EXPECT_TRUE(hasRow(run.screen(), "Level: 14"));
   EXPECT_EQ(0, run.waitForEnd().code);
-  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  EXPECT_TRUE(run.hasSettingsBefore());
 }
 
 TEST(TerminalRun, CtrlCBreaksTheRunAndRestoresTheTerminal) {
   TerminalRun run(kVornekBinary);
-  ASSERT_TRUE(run.waitForText("What level"));
-  run.type("12\x03");
+  ASSERT_TRUE(run.answer("What level", "12\x03"));
   ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
   EXPECT_EQ((Rows{"AD&D 2nd Edition random charater generation.",
                   "What level is your character?", "? 12*Break*", "",
@@ -194,7 +187,7 @@ TEST(TerminalRun, CtrlCBreaksTheRunAndRestoresTheTerminal) {
   const Ending end = run.waitForEnd();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(130, end.code);
-  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  EXPECT_TRUE(run.hasSettingsBefore());
 }
 
 TEST(TerminalRun, AnErrorReportWaitsForAKey) {
@@ -209,31 +202,29 @@ TEST(TerminalRun, AnErrorReportWaitsForAKey) {
   run.typeAtOnce("\x1b[Als\r");
   const Ending end = run.waitForEnd();
   EXPECT_EQ(1, end.code);
-  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  EXPECT_TRUE(run.hasSettingsBefore());
   EXPECT_EQ("ls\r", run.unreadInput());
 }
 
 TEST(TerminalRun, KeysTheRunDoesNotReadAreLeftToTheShell) {
   for (const char* last : {"n\r", "n\r\xc3\xa9"}) {
     TerminalRun run(kTestBuildBinary);
-    ASSERT_TRUE(run.waitForText("What level"));
-    run.type("5\r6\r1\r");
+    ASSERT_TRUE(run.answer("What level", "5\r6\r1\r"));
     ASSERT_TRUE(run.waitForText("(Y/N)"));
     run.typeAtOnce(std::string(last) + "echo hi\r");
     EXPECT_EQ(0, run.waitForEnd().code);
-    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+    EXPECT_TRUE(run.hasSettingsBefore());
     EXPECT_EQ(std::string(last).substr(2) + "echo hi\r", run.unreadInput());
   }
 }
 
 TEST(TerminalRun, AStopWhileTypingGivesTheTerminalBackUntilContinued) {
   TerminalRun run(kVornekBinary);
-  ASSERT_TRUE(run.waitForText("What level"));
-  run.type("1");
+  ASSERT_TRUE(run.answer("What level", "1"));
   ASSERT_TRUE(run.waitForText("? 1"));
   run.signal(SIGTSTP);
   ASSERT_TRUE(run.waitForStop());
-  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  EXPECT_TRUE(run.hasSettingsBefore());
   run.signal(SIGCONT);
   ASSERT_TRUE(run.waitForRawMode());
   run.type("2\r");
@@ -243,12 +234,11 @@ TEST(TerminalRun, AStopWhileTypingGivesTheTerminalBackUntilContinued) {
 
 TEST(TerminalRun, ADumbTerminalGetsNoControlSequences) {
   TerminalRun run(kVornekBinary, 80, "dumb");
-  ASSERT_TRUE(run.waitForText("What level"));
-  run.type("5\r6\r1\rn\r");
+  ASSERT_TRUE(run.answer("What level", "5\r6\r1\rn\r"));
   ASSERT_TRUE(run.waitForText("Hitpoints:"));
   EXPECT_EQ(0, run.screen().clears());
   EXPECT_EQ(0, run.waitForEnd().code);
-  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  EXPECT_TRUE(run.hasSettingsBefore());
 }
 
 // The signals whose default action ends the program, other than SIGINT
@@ -287,7 +277,7 @@ TEST_P(EndingSignal, GivesTheTerminalBackAndEndsTheProgramByItself) {
   const Ending end = run.waitForEnd();
   EXPECT_FALSE(end.timedOut);
   EXPECT_EQ(sig, end.signal) << "exit " << end.code;
-  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  EXPECT_TRUE(run.hasSettingsBefore());
 }
 
 std::string caseName(
@@ -328,7 +318,7 @@ TEST(TerminalRun, SigintIsCtrlCAtTheAnswerBeingTyped) {
                 hasRow(run.screen(), c.rows.back()));
     run.type(" ");
     EXPECT_EQ(130, run.waitForEnd().code);
-    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+    EXPECT_TRUE(run.hasSettingsBefore());
   }
 }
 
@@ -347,8 +337,7 @@ std::vector<std::chrono::microseconds> pausesAfterEnter() {
 TEST(TerminalRun, CtrlCRightAfterEnterBreaksAtTheNextQuestion) {
   for (const auto pause : pausesAfterEnter()) {
     TerminalRun run(kVornekBinary);
-    ASSERT_TRUE(run.waitForText("What level"));
-    run.type("5");
+    ASSERT_TRUE(run.answer("What level", "5"));
     ASSERT_TRUE(run.waitForText("? 5"));
     run.typeWithPause("\r", pause, "\x03");
     ASSERT_TRUE(run.waitForText("Hit any key to return to system"))
@@ -358,21 +347,19 @@ TEST(TerminalRun, CtrlCRightAfterEnterBreaksAtTheNextQuestion) {
     run.type(" ");
     const Ending end = run.waitForEnd();
     EXPECT_EQ(130, end.code) << "signal " << end.signal;
-    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+    EXPECT_TRUE(run.hasSettingsBefore());
   }
 }
 
 TEST(TerminalRun, KeysBetweenAnswersAreTypeAheadNeverEchoed) {
   for (const auto pause : pausesAfterEnter()) {
     TerminalRun run(kVornekBinary);
-    ASSERT_TRUE(run.waitForText("What level"));
-    run.type("5");
+    ASSERT_TRUE(run.answer("What level", "5"));
     ASSERT_TRUE(run.waitForText("? 5"));
     // Ctrl+\ and an arrow right after Enter: ignored keys of the race
     // answer, not a SIGQUIT and not "^\^[[D" on the screen.
     run.typeWithPause("\r", pause, "\x1c\x1b[D");
-    ASSERT_TRUE(run.waitForText("What race"));
-    run.type("6");
+    ASSERT_TRUE(run.answer("What race", "6"));
     ASSERT_TRUE(run.waitForText("? 6")) << pause.count();
     for (const std::string& row : run.screen().rows()) {
       EXPECT_EQ(std::string::npos, row.find('^')) << row << pause.count();
@@ -394,19 +381,17 @@ TEST(TerminalRun, AStopRightAfterAnAnswerEndsGivesTheTerminalBack) {
       run.typeAtOnce(keys);
       run.signal(SIGTSTP);
       ASSERT_TRUE(run.waitForStop());
-      EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+      EXPECT_TRUE(run.hasSettingsBefore());
       run.signal(SIGCONT);
       ASSERT_TRUE(run.waitForRawMode());
       if (status == 0) {
-        ASSERT_TRUE(run.waitForText("What race"));
-        run.type("6\r1\rn\r");
+        ASSERT_TRUE(run.answer("What race", "6\r1\rn\r"));
         ASSERT_TRUE(run.waitForText("Hitpoints:"));
       } else {
-        ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
-        run.type(" ");
+        ASSERT_TRUE(run.answer("Hit any key to return to system", " "));
       }
       EXPECT_EQ(status, run.waitForEnd().code) << keys << i;
-      EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+      EXPECT_TRUE(run.hasSettingsBefore());
     }
   }
 }
@@ -433,7 +418,7 @@ TEST(TerminalRun, AContinuedAnswerIsShownAgainAndEditedOn) {
     ASSERT_TRUE(run.waitForText("Hitpoints:"));
     EXPECT_TRUE(hasRow(run.screen(), "Level: 124")) << sig;
     EXPECT_EQ(0, run.waitForEnd().code);
-    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+    EXPECT_TRUE(run.hasSettingsBefore());
   }
 }
 
@@ -446,8 +431,7 @@ TEST(TerminalRun, AFloodOfStopsInAGroupThatCannotStop) {
     TerminalOptions options;
     options.ownSession = true;
     TerminalRun run(kVornekBinary, options);
-    ASSERT_TRUE(run.waitForText("What level"));
-    run.type("1");
+    ASSERT_TRUE(run.answer("What level", "1"));
     std::atomic<bool> sent{false};
     std::thread sender([&] {
       for (int n = 0; n < kStops; ++n) run.signal(SIGTSTP);
@@ -463,7 +447,7 @@ TEST(TerminalRun, AFloodOfStopsInAGroupThatCannotStop) {
     EXPECT_TRUE(hasRow(run.screen(), "Level: 12"));
     const Ending end = run.waitForEnd();
     EXPECT_EQ(0, end.code) << "signal " << end.signal;
-    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+    EXPECT_TRUE(run.hasSettingsBefore());
   }
 }
 
@@ -479,7 +463,7 @@ TEST(TerminalRun, ANonBlockingTerminalIsWaitedOn) {
   ASSERT_TRUE(waitForPoll(run.pid()));
   run.type("x");
   EXPECT_EQ(1, run.waitForEnd().code);
-  EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+  EXPECT_TRUE(run.hasSettingsBefore());
 }
 
 // While the run waits on a printer that takes nothing, the terminal stays
@@ -497,8 +481,7 @@ TEST(TerminalRun, CtrlCBreaksOffTheWaitForThePrinter) {
     options.directory = dir.path();
     options.localFlags = NOFLSH;
     TerminalRun run(kTestBuildBinary, options);
-    ASSERT_TRUE(run.waitForText("What level"));
-    run.type("5\r6\r1\ry\r");
+    ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
     ASSERT_TRUE(waitUntil([&] { return hasOpen(run.pid(), device); }));
     ASSERT_TRUE(waitForPoll(run.pid()));
     if (std::strcmp(term, "xterm") == 0) {
@@ -511,7 +494,7 @@ TEST(TerminalRun, CtrlCBreaksOffTheWaitForThePrinter) {
     EXPECT_FALSE(run.waitForText("abc", 0));
     run.type(" ");
     EXPECT_EQ(130, run.waitForEnd().code) << term;
-    EXPECT_TRUE(sameSettings(run.settingsBefore(), run.settings()));
+    EXPECT_TRUE(run.hasSettingsBefore());
     EXPECT_EQ("", printer.received());
   }
 }

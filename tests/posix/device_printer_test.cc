@@ -7,34 +7,22 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/files.h"
 
 namespace vornek {
 namespace {
 
 class DevicePrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::signal(SIGPIPE, SIG_IGN);
-    char pattern[] = "/tmp/vornek-printer-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void SetUp() override { std::signal(SIGPIPE, SIG_IGN); }
+  std::string path(const std::string& name) const { return scratch.file(name); }
 
-  std::string dir;
+  const testing::ScratchDirectory scratch;
+  const std::string& dir = scratch.path();
 };
 
 TEST_F(DevicePrinterTest, APlainFileReceivesTheExactBytesAppended) {
@@ -45,7 +33,7 @@ TEST_F(DevicePrinterTest, APlainFileReceivesTheExactBytesAppended) {
     EXPECT_EQ(PrinterFault::kNone, printer.send("Human\r\n"));
     EXPECT_EQ(PrinterFault::kNone, printer.send("Level: 5 \r\n"));
   }
-  EXPECT_EQ("before\r\nHuman\r\nLevel: 5 \r\n", contents(file));
+  EXPECT_EQ("before\r\nHuman\r\nLevel: 5 \r\n", testing::fileContents(file));
 }
 
 TEST_F(DevicePrinterTest, NothingIsOpenedOrCreatedBeforeTheFirstSend) {

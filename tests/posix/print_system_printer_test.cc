@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "print_helper/print_protocol.h"
+#include "support/deadline.h"
+#include "support/files.h"
 
 namespace vornek {
 namespace {
@@ -22,13 +24,7 @@ namespace {
 // folder of its own.
 class PrintSystemPrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::signal(SIGPIPE, SIG_IGN);
-    char pattern[] = "/tmp/vornek-helper-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void SetUp() override { std::signal(SIGPIPE, SIG_IGN); }
 
   // A helper that runs `body` in the test's folder.
   std::string helper(const std::string& body) const {
@@ -39,16 +35,14 @@ class PrintSystemPrinterTest : public ::testing::Test {
     return path;
   }
   std::string contents(const std::string& name) const {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testing::fileContents(scratch.file(name));
   }
   bool exists(const std::string& name) const {
-    return std::filesystem::exists(dir + "/" + name);
+    return std::filesystem::exists(scratch.file(name));
   }
 
-  std::string dir;
+  const testing::ScratchDirectory scratch;
+  const std::string& dir = scratch.path();
 };
 
 TEST_F(PrintSystemPrinterTest, TheCopyGoesInRecordsAndCountsWhenAccepted) {
@@ -149,9 +143,8 @@ struct BreakingWatch : BreakWatch {
   bool waitOrBreak(std::span<pollfd> fds, int) override {
     for (pollfd& p : fds) p.revents = 0;
     ++waits;
-    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i) {
-      usleep(10000);
-    }
+    testing::waitUntil([&] { return std::filesystem::exists(file); }, 5,
+                       std::chrono::milliseconds(10));
     return true;
   }
   std::string file;

@@ -1,5 +1,6 @@
 #include "text/output_channel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "text/number_form.h"
@@ -47,8 +48,19 @@ void OutputChannel::putCharacters(std::string_view text) {
   // Columns are counted by character: a wide one takes two, and one that
   // does not fit into the last column starts the next line. A line that is
   // full is ended only when more follows, so an item that fills it exactly
-  // is not followed by an empty row.
+  // is not followed by an empty row. A run of ASCII, nearly all that is
+  // written, goes as one piece of at most the rest of the line.
   while (!text.empty()) {
+    const std::size_t ascii = asciiPrefix(text);
+    if (ascii > 0) {
+      if (column_ >= kLineWidth) endLine();
+      const std::size_t fits =
+          std::min(ascii, static_cast<std::size_t>(kLineWidth - column_));
+      sink_.put(text.substr(0, fits));
+      column_ += static_cast<int>(fits);
+      text.remove_prefix(fits);
+      continue;
+    }
     const TextCharacter c = frontCharacter(text);
     const int width = c.valid ? columnWidth(c.codePoint) : 1;
     if (column_ + width > kLineWidth) endLine();

@@ -133,15 +133,26 @@ bool isPrintable(char32_t c) {
 }
 
 int columnWidth(char32_t c) {
+  if (c < kWide[0].first) return 1;
   const auto* range = std::lower_bound(
       std::begin(kWide), std::end(kWide), c,
       [](const CodeRange& r, char32_t v) { return r.last < v; });
   return range != std::end(kWide) && range->first <= c ? 2 : 1;
 }
 
+std::size_t asciiPrefix(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+  return n;
+}
+
 int columnsOf(std::string_view text) {
   int columns = 0;
   while (!text.empty()) {
+    const std::size_t ascii = asciiPrefix(text);
+    columns += static_cast<int>(ascii);
+    text.remove_prefix(ascii);
+    if (text.empty()) break;
     const TextCharacter c = frontCharacter(text);
     columns += c.valid ? columnWidth(c.codePoint) : 1;
     text.remove_prefix(c.bytes.size());

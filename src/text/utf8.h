@@ -55,6 +55,10 @@ bool isPrintable(char32_t c);
 /// fullwidth characters and emoji, 1 for every other.
 int columnWidth(char32_t c);
 
+/// Number of bytes at the front of `text` below 0x80: characters of one
+/// byte and one column each.
+std::size_t asciiPrefix(std::string_view text);
+
 /// Columns a text takes on one row; a byte that forms no character counts
 /// as one column.
 int columnsOf(std::string_view text);

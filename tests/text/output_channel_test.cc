@@ -71,6 +71,14 @@ TEST_F(ChannelTest, TypedCharactersWrapOneByOne) {
   EXPECT_EQ(22, channel.column());
 }
 
+TEST_F(ChannelTest, ALongRunOfAsciiBreaksAtEveryRow) {
+  channel.writeTyped("\xc3\xa9" + std::string(200, 'x') + "\xc3\xa9");
+  EXPECT_EQ("\xc3\xa9" + std::string(79, 'x') + "\n" + std::string(80, 'x') +
+                "\n" + std::string(41, 'x') + "\xc3\xa9",
+            sink.written);
+  EXPECT_EQ(42, channel.column());
+}
+
 TEST_F(ChannelTest, AWideCharacterTakesTwoColumns) {
   const std::string sun = "\xe6\x97\xa5";
   std::string wide;

@@ -82,10 +82,10 @@ Console::Console(Platform& platform)
       printer_(printerFeed_, ChannelStyle{"\r\n", ""}) {
   // Raw mode from before the first question to the end of the run, so keys
   // typed between two answers are type-ahead for the next one.
-  platform_.keyboard.beginEditing();
+  platform_.keyboard.holdTerminal();
 }
 
-Console::~Console() { platform_.keyboard.endEditing(); }
+Console::~Console() { platform_.keyboard.releaseTerminal(); }
 
 void Console::PrinterFeed::put(std::string_view bytes) { pending += bytes; }
 

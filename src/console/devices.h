@@ -59,13 +59,13 @@ struct Keyboard {
   virtual ~Keyboard() = default;
   /// How answers are read from this keyboard.
   virtual KeyboardMode mode() const = 0;
-  /// Takes the keyboard for a whole dialogue: a terminal stays in raw mode
-  /// from before the first question until endEditing, so keys typed
+  /// Holds the terminal for a whole dialogue: it stays in raw mode from
+  /// before the first question until releaseTerminal, so keys typed
   /// between answers are type-ahead for the next one.
-  virtual void beginEditing() = 0;
+  virtual void holdTerminal() = 0;
   /// Ends the dialogue and gives the terminal its own settings back.
-  virtual void endEditing() = 0;
-  /// While editing: the next key byte; kTimedOut when `waitMs` passed without
+  virtual void releaseTerminal() = 0;
+  /// In the editor mode: the next key byte; kTimedOut when `waitMs` passed without
   /// one (a negative wait waits for ever); kEnd when the keyboard is gone.
   virtual Key readKey(int waitMs) = 0;
   /// In a line mode: the next line, its end, or a Ctrl+C.

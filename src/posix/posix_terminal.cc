@@ -113,9 +113,9 @@ PosixKeyboard::PosixKeyboard(const Screen& screen) {
   }
 }
 
-PosixKeyboard::~PosixKeyboard() { PosixKeyboard::endEditing(); }
+PosixKeyboard::~PosixKeyboard() { PosixKeyboard::releaseTerminal(); }
 
-void PosixKeyboard::beginEditing() {
+void PosixKeyboard::holdTerminal() {
   if (holding_ || mode_ == KeyboardMode::kLines) return;
   holding_ = true;
   catchSignals();
@@ -125,7 +125,7 @@ void PosixKeyboard::beginEditing() {
   }
 }
 
-void PosixKeyboard::endEditing() {
+void PosixKeyboard::releaseTerminal() {
   if (!holding_) return;
   holding_ = false;
   releaseSignals();

@@ -45,13 +45,13 @@ class PosixKeyboard final : public Keyboard, public BreakWatch {
   explicit PosixKeyboard(const Screen& screen);
   PosixKeyboard(const PosixKeyboard&) = delete;  ///< owns the terminal state
   PosixKeyboard& operator=(const PosixKeyboard&) = delete;
-  /// Gives the terminal its own settings back if still editing.
+  /// Gives the terminal its own settings back if still held.
   ~PosixKeyboard() override;
 
   // Keyboard, reading standard input:
   KeyboardMode mode() const override { return mode_; }
-  void beginEditing() override;
-  void endEditing() override;
+  void holdTerminal() override;
+  void releaseTerminal() override;
   Key readKey(int waitMs) override;
   KeyboardLine readLine() override;
   void discardTypeAhead() override;

@@ -211,7 +211,7 @@ TEST_F(EditedAnswer, IsTypedInRawModeAndEndsTheLine) {
     c.finishRun();
   });
   EXPECT_EQ(12.0f, value);
-  EXPECT_EQ(0, fake.keyboard.editing);  // raw mode left again
+  EXPECT_EQ(0, fake.keyboard.holds);  // raw mode left again
   EXPECT_EQ((Rows{"? 12", "next"}), fake.rows());
 }
 
@@ -283,13 +283,13 @@ TEST_F(EditedAnswer, ATextAnswerKeepsItsUtf8Characters) {
 TEST_F(EditedAnswer, TheKeyboardIsHeldFromTheFirstAnswerToTheEnd) {
   fake.keyboard.keys = "1\r2\r";
   withConsole(fake, [&](Console& c) {
-    EXPECT_EQ(1, fake.keyboard.editing);
+    EXPECT_EQ(1, fake.keyboard.holds);
     c.readNumber();
-    EXPECT_EQ(1, fake.keyboard.editing);  // raw between the answers too
+    EXPECT_EQ(1, fake.keyboard.holds);  // raw between the answers too
     c.readNumber();
-    EXPECT_EQ(1, fake.keyboard.editing);
+    EXPECT_EQ(1, fake.keyboard.holds);
   });
-  EXPECT_EQ(0, fake.keyboard.editing);
+  EXPECT_EQ(0, fake.keyboard.holds);
 }
 
 TEST_F(EditedAnswer, AfterAContinueTheAnswerIsShownAgainAndEditedOn) {
@@ -361,7 +361,7 @@ TEST_F(EditedAnswer, CtrlCWritesBreakAfterTheTypedCharacters) {
   fake.keyboard.keys = "123\x1b[D\x1b[D\x03";
   const int status = withConsole(fake, [](Console& c) { c.readNumber(); });
   EXPECT_EQ(kExitBreak, status);
-  EXPECT_EQ(0, fake.keyboard.editing);
+  EXPECT_EQ(0, fake.keyboard.holds);
   EXPECT_EQ((Rows{"? 123*Break*", "", "Hit any key to return to system"}),
             fake.rows());
   EXPECT_EQ(1, fake.keyboard.keyWaits);

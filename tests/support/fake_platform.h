@@ -35,8 +35,8 @@ struct RecordingScreen : Screen {
 /// A keyboard that plays back scripted lines or key bytes.
 struct ScriptedKeyboard : Keyboard {
   KeyboardMode mode() const override { return keyboardMode; }
-  void beginEditing() override { ++editing; }
-  void endEditing() override { --editing; }
+  void holdTerminal() override { ++holds; }
+  void releaseTerminal() override { --holds; }
   Key readKey(int) override {
     if (!events.empty()) {
       const Key key = events.front();
@@ -73,7 +73,7 @@ struct ScriptedKeyboard : Keyboard {
   /// What a shell writes on the screen while the program is stopped; it
   /// shows before a kContinued event.
   std::string shellLines;
-  int editing = 0;
+  int holds = 0;  ///< holdTerminal calls not yet released
   int discards = 0;
   int keyWaits = 0;
 };

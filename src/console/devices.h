@@ -65,8 +65,9 @@ struct Keyboard {
   virtual void holdTerminal() = 0;
   /// Ends the dialogue and gives the terminal its own settings back.
   virtual void releaseTerminal() = 0;
-  /// In the editor mode: the next key byte; kTimedOut when `waitMs` passed without
-  /// one (a negative wait waits for ever); kEnd when the keyboard is gone.
+  /// In the editor mode: the next key byte; kTimedOut when `waitMs` passed
+  /// without one (a negative wait waits for ever); kEnd when the keyboard is
+  /// gone.
   virtual Key readKey(int waitMs) = 0;
   /// In a line mode: the next line, its end, or a Ctrl+C.
   virtual KeyboardLine readLine() = 0;

@@ -37,7 +37,7 @@ struct SignalRule {
 
 // Every signal whose default action ends or stops the process, except
 // SIGKILL and SIGSTOP, which cannot be caught, and SIGPIPE and SIGXFSZ,
-// which are ignored for the whole run (a failed write is reported
+// which are ignored for the whole run (the program sees the failed write
 // instead). SIGCHLD, SIGWINCH and SIGURG are ignored by default and left
 // so. The realtime signals end the process by default too: each is kEnd.
 // clang-format off
@@ -89,6 +89,7 @@ struct termios ownSettings {};       // the terminal's own, to give back
 struct termios rawSettings {};       // raw mode as the terminal keeps it
 
 // What only the program's own code touches.
+bool brokenPipesIgnoredBefore = false;
 bool rawWanted = false;  // the program holds raw mode, also across stops
 bool breakPending = false;
 std::bitset<kSignalCount> caughtSignals;
@@ -260,6 +261,18 @@ SignalNews actOnce() {
 }
 
 }  // namespace
+
+void ignoreBrokenPipes() {
+  struct sigaction previous {};
+  if (sigaction(SIGPIPE, nullptr, &previous) == 0) {
+    brokenPipesIgnoredBefore = previous.sa_handler == SIG_IGN;
+  }
+  setAction(SIGPIPE, SIG_IGN, 0);
+}
+
+bool parentIgnoredBrokenPipes() { return brokenPipesIgnoredBefore; }
+
+void endByBrokenPipe() { endBySignal(SIGPIPE); }
 
 void catchSignals() {
   if (caughtSignals.any()) return;

@@ -22,6 +22,15 @@ struct SignalNews {
   bool continued = false;
 };
 
+/// Ignores SIGPIPE for the whole run, so that a write to a pipe whose
+/// reader went away fails where the program sees it; remembers whether the
+/// parent had it ignored already.
+void ignoreBrokenPipes();
+/// True when the parent had SIGPIPE ignored: it wants to see a lost reader
+/// as a failed write, not as the signal.
+bool parentIgnoredBrokenPipes();
+/// Ends the program by SIGPIPE, the terminal given back first.
+[[noreturn]] void endByBrokenPipe();
 /// Starts catching the signals that the program acts on; those the parent
 /// had ignored stay ignored.
 void catchSignals();

@@ -79,7 +79,7 @@ void prepareProcess() {
       }
     }
   }
-  std::signal(SIGPIPE, SIG_IGN);
+  ignoreBrokenPipes();
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
@@ -95,6 +95,13 @@ void PosixScreen::flush() {
   const int error = errno;
   buffer_.clear();
   if (!written) {
+    // A pipeline's reader that went away, `vornek | head` say, has all it
+    // wanted: the run ends quietly, by SIGPIPE as the standard tools end,
+    // or with the error status for a parent that ignores the signal.
+    if (error == EPIPE) {
+      if (!parentIgnoredBrokenPipes()) endByBrokenPipe();
+      throw RunEnded{kExitError};
+    }
     const std::string why =
         std::string("vornek: cannot write to the screen: ") +
         std::strerror(error) + "\n";

@@ -68,6 +68,14 @@ void addFlags(int fd, int flags) {
   for (int fd : {0, 1, 2}) dup2(slave, fd);
   close(slave);
   if (options.nonBlocking) addFlags(0, O_NONBLOCK);
+  if (options.screenReaderGone) {
+    int screen[2];
+    if (pipe(screen) != 0) _exit(126);
+    close(screen[0]);
+    dup2(screen[1], 1);
+    close(screen[1]);
+  }
+  signal(SIGPIPE, SIG_DFL);
   prepareChild(options.directory);
   setenv("TERM", options.term.c_str(), 1);
   execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
@@ -374,6 +382,7 @@ PipedRun::PipedRun(const std::string& binary, const PipedOptions& options) {
       close(file);
     }
     if (options.closedDescriptor >= 0) close(options.closedDescriptor);
+    signal(SIGPIPE, options.brokenPipeIgnored ? SIG_IGN : SIG_DFL);
     if (options.fileSizeLimit > 0) {
       struct rlimit limit {};
       limit.rlim_cur = limit.rlim_max =

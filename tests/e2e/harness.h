@@ -41,6 +41,9 @@ struct TerminalOptions {
   std::string directory;
   /// Output mode bits the user cleared on the terminal (ONLCR, say).
   tcflag_t outputFlagsOff = 0;
+  /// The standard output is a pipe whose reader went away, as in
+  /// `vornek | head` once head has ended.
+  bool screenReaderGone = false;
 };
 
 /// The built program run on a pseudo-terminal of 80 x 25 (or wider), read
@@ -158,6 +161,9 @@ struct PipedOptions {
   long fileSizeLimit = 0;
   /// The program's working directory; empty: the test's own.
   std::string directory;
+  /// The parent had SIGPIPE ignored, as some parents leave it to their
+  /// children; else it has its default action, as a shell gives it.
+  bool brokenPipeIgnored = false;
 };
 
 /// The built program with its standard streams on pipes, fed and read by

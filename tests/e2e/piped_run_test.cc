@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,12 +123,23 @@ TEST(PipedRun, ALastAnswerWithoutLineEndCounts) {
   EXPECT_EQ(0, r.ending.code);
 }
 
-TEST(PipedRun, AClosedScreenIsReportedNotSilent) {
-  const PipedResult r =
-      runPiped(kVornekBinary, "5\n6\n1\nn\n", 5, /*closeScreen=*/true);
-  ASSERT_TRUE(r.ending.exited) << "signal " << r.ending.signal;
-  EXPECT_EQ(1, r.ending.code);
-  EXPECT_EQ("vornek: cannot write to the screen: Broken pipe\n", r.err);
+// A pipeline's reader that went away (`vornek | head`) ends the run
+// quietly: by SIGPIPE, as the standard tools end, or with status 1 for a
+// parent that ignores the signal and so asks to see a failed write.
+TEST(PipedRun, AScreenWhoseReaderWentAwayEndsTheRunQuietly) {
+  PipedOptions options;
+  options.closeScreen = true;
+  const PipedResult byDefault =
+      runPiped(kVornekBinary, "5\n6\n1\nn\n", options);
+  EXPECT_FALSE(byDefault.ending.exited) << "status " << byDefault.ending.code;
+  EXPECT_EQ(SIGPIPE, byDefault.ending.signal);
+  EXPECT_EQ("", byDefault.err);
+
+  options.brokenPipeIgnored = true;
+  const PipedResult ignored = runPiped(kVornekBinary, "5\n6\n1\nn\n", options);
+  ASSERT_TRUE(ignored.ending.exited) << "signal " << ignored.ending.signal;
+  EXPECT_EQ(1, ignored.ending.code);
+  EXPECT_EQ("", ignored.err);
 }
 
 // The printed copy that belongs to a transcript: its sheet lines without

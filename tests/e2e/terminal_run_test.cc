@@ -499,5 +499,19 @@ TEST(TerminalRun, CtrlCBreaksOffTheWaitForThePrinter) {
   }
 }
 
+// `vornek | head` typed at a terminal, once head has ended: the run ends
+// by SIGPIPE with nothing said on the terminal, which keeps its settings.
+TEST(TerminalRun, AScreenWhoseReaderWentAwayEndsTheRunQuietly) {
+  TerminalOptions options;
+  options.screenReaderGone = true;
+  TerminalRun run(kVornekBinary, options);
+  run.type("5\r");
+  const Ending ending = run.waitForEnd();
+  EXPECT_FALSE(ending.exited) << "status " << ending.code;
+  EXPECT_EQ(SIGPIPE, ending.signal);
+  EXPECT_TRUE(run.hasSettingsBefore());
+  EXPECT_EQ(std::string::npos, run.output().find("vornek:")) << run.output();
+}
+
 }  // namespace
 }  // namespace vornek::testing

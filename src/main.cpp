@@ -1,17 +1,16 @@
-#include <string>
-
 #include "build_config.h"
 #include "console/program_random.h"
 #include "dialogue/program.h"
-#include "posix/device_printer.h"
-#include "posix/posix_terminal.h"
-#include "posix/print_system_printer.h"
-#include "posix/system_clock.h"
+#ifdef _WIN32
+#include "windows/platform.h"
+#else
+#include "posix/platform.h"
+#endif
 
 int main() {
   vornek::prepareProcess();
-  vornek::PosixScreen screen;
-  vornek::PosixKeyboard keyboard(screen);
+  vornek::SystemScreen screen;
+  vornek::SystemKeyboard keyboard(screen);
   vornek::SystemClock clock;
   vornek::RandomSource& random = vornek::programRandom();
   const auto play = [&](vornek::PrinterPort& printer) {
@@ -19,12 +18,10 @@ int main() {
     return vornek::playRun(platform);
   };
   if constexpr (vornek::kPrinterDevice.empty()) {
-    vornek::PrintSystemPrinter printer{std::string(vornek::kPrintHelper),
-                                       keyboard};
+    auto printer = vornek::printSystemPrinter(vornek::kPrintHelper, keyboard);
     return play(printer);
   } else {
-    vornek::DevicePrinter printer{std::string(vornek::kPrinterDevice),
-                                  keyboard};
+    auto printer = vornek::devicePrinter(vornek::kPrinterDevice, keyboard);
     return play(printer);
   }
 }

@@ -1,0 +1,35 @@
+#ifndef VORNEK_POSIX_PLATFORM_H_
+#define VORNEK_POSIX_PLATFORM_H_
+
+#include <string>
+#include <string_view>
+
+#include "posix/break_watch.h"
+#include "posix/device_printer.h"
+#include "posix/posix_terminal.h"
+#include "posix/print_system_printer.h"
+#include "posix/system_clock.h"
+
+namespace vornek {
+
+// The devices of a POSIX system, under the names the program's entry point
+// uses on every system.
+
+using SystemScreen = PosixScreen;
+using SystemKeyboard = PosixKeyboard;
+
+/// The printer of the print system: its helper `helper`, relative to the
+/// program's own folder, makes the job.
+inline PrintSystemPrinter printSystemPrinter(std::string_view helper,
+                                             BreakWatch& watch) {
+  return PrintSystemPrinter{std::string(helper), watch};
+}
+
+/// The printer on the device or file `device`.
+inline DevicePrinter devicePrinter(std::string_view device, BreakWatch& watch) {
+  return DevicePrinter{std::string(device), watch};
+}
+
+}  // namespace vornek
+
+#endif  // VORNEK_POSIX_PLATFORM_H_

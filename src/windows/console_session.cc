@@ -1,0 +1,102 @@
+#include "windows/console_session.h"
+
+#include <atomic>
+
+namespace vornek {
+
+namespace {
+
+// What the console was at the start. Written before the handler and the
+// filter are installed and only read after, so they need no lock.
+struct Found {
+  HANDLE input = nullptr;
+  HANDLE output = nullptr;
+  DWORD inputMode = 0;
+  DWORD outputMode = 0;
+  UINT inputCodePage = 0;
+  UINT outputCodePage = 0;
+  HANDLE breakEvent = nullptr;
+  LPTOP_LEVEL_EXCEPTION_FILTER earlierFilter = nullptr;
+};
+
+Found found;
+std::atomic<bool> active{false};
+std::atomic<bool> breakHeld{false};
+std::atomic<bool> breakCame{false};
+
+HANDLE consoleHandle(DWORD which, DWORD& mode) {
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
+  return GetConsoleMode(handle, &mode) != 0 ? handle : nullptr;
+}
+
+BOOL WINAPI onControl(DWORD event) {
+  if (event == CTRL_C_EVENT && breakHeld.load()) {
+    breakCame.store(true);
+    SetEvent(found.breakEvent);
+    return TRUE;
+  }
+  // Every other end: the console first, then the default action (the
+  // process ends).
+  ConsoleSession::restore();
+  return FALSE;
+}
+
+LONG WINAPI onCrash(EXCEPTION_POINTERS* exception) {
+  ConsoleSession::restore();
+  return found.earlierFilter != nullptr ? found.earlierFilter(exception)
+                                        : EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+ConsoleSession::ConsoleSession() {
+  found.input = consoleHandle(STD_INPUT_HANDLE, found.inputMode);
+  found.output = consoleHandle(STD_OUTPUT_HANDLE, found.outputMode);
+  found.inputCodePage = GetConsoleCP();
+  found.outputCodePage = GetConsoleOutputCP();
+  found.breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  active.store(true);
+  found.earlierFilter = SetUnhandledExceptionFilter(onCrash);
+  SetConsoleCtrlHandler(onControl, TRUE);
+}
+
+ConsoleSession::~ConsoleSession() {
+  restore();
+  SetConsoleCtrlHandler(onControl, FALSE);
+  SetUnhandledExceptionFilter(found.earlierFilter);
+  active.store(false);
+  if (found.breakEvent != nullptr) CloseHandle(found.breakEvent);
+  found = Found{};
+}
+
+HANDLE ConsoleSession::consoleInput() const { return found.input; }
+HANDLE ConsoleSession::consoleOutput() const { return found.output; }
+DWORD ConsoleSession::inputModeFound() const { return found.inputMode; }
+HANDLE ConsoleSession::breakEvent() const { return found.breakEvent; }
+
+void ConsoleSession::holdBreak(bool hold) { breakHeld.store(hold); }
+
+bool ConsoleSession::takeBreak() {
+  // The event first: a Ctrl+C that comes in between leaves it set, which
+  // only wakes a wait once more.
+  ResetEvent(found.breakEvent);
+  return breakCame.exchange(false);
+}
+
+void ConsoleSession::restore() {
+  if (!active.load()) return;
+  // Each call is checked by what it leaves: nothing more can be done here
+  // when the console refuses its own state back.
+  if (found.input != nullptr) SetConsoleMode(found.input, found.inputMode);
+  if (found.output != nullptr) SetConsoleMode(found.output, found.outputMode);
+  if (found.inputCodePage != 0 && GetConsoleCP() != found.inputCodePage) {
+    SetConsoleCP(found.inputCodePage);
+  }
+  if (found.outputCodePage != 0 &&
+      GetConsoleOutputCP() != found.outputCodePage) {
+    SetConsoleOutputCP(found.outputCodePage);
+  }
+}
+
+}  // namespace vornek

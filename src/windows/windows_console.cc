@@ -1,0 +1,382 @@
+#include "windows/windows_console.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/run_ended.h"
+
+namespace vornek {
+
+namespace {
+
+// A line longer than this is cut; only 255 characters of it count anyway.
+constexpr std::size_t kLongestLineKept = 1 << 20;
+constexpr std::size_t kReadChunk = 4096;
+constexpr std::size_t kWriteChunk = 8192;  // UTF-16 units per console write
+constexpr char kCtrlC = 0x03;
+constexpr char kCtrlZ = 0x1a;
+
+// The input mode of a console read key by key: no line editing, no echo,
+// Ctrl+C as a key; the user's quick-edit choice is kept.
+DWORD keyInputMode(DWORD found) {
+  return ENABLE_EXTENDED_FLAGS | (found & ENABLE_QUICK_EDIT_MODE);
+}
+
+// The input mode of a console that edits its own lines.
+DWORD lineInputMode(DWORD found) {
+  return ENABLE_EXTENDED_FLAGS |
+         (found & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE)) |
+         ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+}
+
+std::wstring toUtf16(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+  if (length > 0) {
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+  }
+  return wide;
+}
+
+std::string toUtf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr,
+                                         0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  if (length > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length,
+                        nullptr, nullptr);
+  }
+  return narrow;
+}
+
+bool writeAllToConsole(HANDLE console, std::wstring_view text) {
+  while (!text.empty()) {
+    std::size_t chunk = std::min(text.size(), kWriteChunk);
+    // A surrogate pair is written in one piece.
+    if (chunk < text.size() && text[chunk - 1] >= 0xd800 &&
+        text[chunk - 1] <= 0xdbff) {
+      --chunk;
+    }
+    DWORD written = 0;
+    if (WriteConsoleW(console, text.data(), static_cast<DWORD>(chunk), &written,
+                      nullptr) == 0) {
+      return false;
+    }
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    text.remove_prefix(written);
+  }
+  return true;
+}
+
+bool writeAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto chunk =
+        static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
+    DWORD written = 0;
+    if (WriteFile(handle, bytes.data(), chunk, &written, nullptr) == 0) {
+      return false;
+    }
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// Why a write failed, in the words the program uses on every system.
+std::string failureText(DWORD error) {
+  switch (error) {
+    case ERROR_NO_DATA:
+    case ERROR_BROKEN_PIPE:
+      return "Broken pipe";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "No space left on device";
+    default:
+      return "system error " + std::to_string(error);
+  }
+}
+
+}  // namespace
+
+void prepareProcess() {
+  for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE handle = GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    const HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (null != INVALID_HANDLE_VALUE && SetStdHandle(which, null) == 0) {
+      CloseHandle(null);
+    }
+  }
+}
+
+WindowsScreen::WindowsScreen()
+    : handle_(GetStdHandle(STD_OUTPUT_HANDLE)),
+      console_(session_.consoleOutput()) {
+  if (console_ == nullptr) return;
+  // UTF-8 for whatever else writes bytes to the console; the screen itself
+  // writes UTF-16.
+  SetConsoleOutputCP(CP_UTF8);
+  DWORD mode = 0;
+  if (GetConsoleMode(console_, &mode) == 0) return;
+  mode |= ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT |
+          ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+  understandsAnsi_ = SetConsoleMode(console_, mode) != 0;
+  // Where it is known, the cursor waits after column 80 for what comes
+  // next, as on a terminal, so the line end there adds no empty row.
+  if (understandsAnsi_) {
+    SetConsoleMode(console_, mode | DISABLE_NEWLINE_AUTO_RETURN);
+  }
+}
+
+void WindowsScreen::put(std::string_view bytes) {
+  if (console_ != nullptr) {
+    buffer_ += bytes;
+    return;
+  }
+  // A pipe or a file holds a Windows text: every line ends with CR LF.
+  for (char c : bytes) {
+    if (c == '\n') buffer_ += '\r';
+    buffer_ += c;
+  }
+}
+
+void WindowsScreen::flush() {
+  if (buffer_.empty()) return;
+  const bool written = console_ != nullptr
+                           ? writeAllToConsole(console_, toUtf16(buffer_))
+                           : writeAll(handle_, buffer_);
+  const DWORD error = GetLastError();
+  buffer_.clear();
+  if (!written) {
+    const std::string why =
+        "vornek: cannot write to the screen: " + failureText(error) + "\r\n";
+    (void)writeAll(GetStdHandle(STD_ERROR_HANDLE), why);
+    throw RunEnded{kExitError};
+  }
+}
+
+WindowsKeyboard::WindowsKeyboard(WindowsScreen& screen)
+    : session_(screen.session()),
+      handle_(GetStdHandle(STD_INPUT_HANDLE)),
+      console_(session_.consoleInput()) {
+  if (console_ == nullptr) {
+    mode_ = KeyboardMode::kLines;
+  } else if (screen.isTerminal() && screen.understandsAnsi()) {
+    mode_ = KeyboardMode::kEditor;
+  } else {
+    mode_ = KeyboardMode::kCooked;
+  }
+}
+
+WindowsKeyboard::~WindowsKeyboard() { WindowsKeyboard::endEditing(); }
+
+bool WindowsKeyboard::setInputMode(DWORD mode) {
+  return SetConsoleMode(console_, mode) != 0;
+}
+
+void WindowsKeyboard::beginEditing() {
+  if (holding_ || mode_ == KeyboardMode::kLines) return;
+  holding_ = true;
+  session_.holdBreak(true);
+  const DWORD found = session_.inputModeFound();
+  // A console that refuses key input edits its own lines.
+  if (mode_ == KeyboardMode::kEditor && !setInputMode(keyInputMode(found))) {
+    mode_ = KeyboardMode::kCooked;
+  }
+  if (mode_ == KeyboardMode::kCooked) setInputMode(lineInputMode(found));
+}
+
+void WindowsKeyboard::endEditing() {
+  if (!holding_) return;
+  holding_ = false;
+  setInputMode(session_.inputModeFound());
+  session_.holdBreak(false);
+}
+
+bool WindowsKeyboard::readKeyEvent() {
+  if (bufferStart_ > 0) {
+    buffer_.erase(0, bufferStart_);
+    bufferStart_ = 0;
+  }
+  INPUT_RECORD record{};
+  DWORD got = 0;
+  if (ReadConsoleInputW(console_, &record, 1, &got) == 0) {
+    ended_ = true;
+    return false;
+  }
+  if (got == 1 && record.EventType == KEY_EVENT) {
+    keys_.translate(record.Event.KeyEvent, buffer_);
+  }
+  return true;
+}
+
+Key WindowsKeyboard::readKey(int waitMs) {
+  const ULONGLONG deadline =
+      GetTickCount64() + static_cast<ULONGLONG>(std::max(waitMs, 0));
+  for (;;) {
+    if (bufferStart_ < buffer_.size()) {
+      return {Key::Kind::kByte,
+              static_cast<unsigned char>(buffer_[bufferStart_++])};
+    }
+    if (session_.takeBreak()) return {Key::Kind::kBreak, 0};
+    if (ended_) return {Key::Kind::kEnd, 0};
+    int left = -1;
+    if (waitMs >= 0) {
+      const ULONGLONG now = GetTickCount64();
+      if (now >= deadline) return {Key::Kind::kTimedOut, 0};
+      left = static_cast<int>(deadline - now);
+    }
+    const HANDLE input[] = {console_};
+    const int ready = waitForAny(input, session_.breakEvent(), left);
+    if (ready == 0) {
+      readKeyEvent();
+    } else if (ready == kWaitFailed) {
+      ended_ = true;
+    }
+  }
+}
+
+bool WindowsKeyboard::readConsoleLine() {
+  wchar_t chunk[kReadChunk];
+  DWORD got = 0;
+  const BOOL read = ReadConsoleW(console_, chunk, kReadChunk, &got, nullptr);
+  // Ctrl+C ends the read with what was typed so far.
+  if (session_.takeBreak()) {
+    broken_ = true;
+    return false;
+  }
+  if (read == 0) {
+    ended_ = true;
+    return false;
+  }
+  const std::string text = toUtf8({chunk, got});
+  // Ctrl+Z at the start of a line is the end of the console's input.
+  if (text.empty() || text.front() == kCtrlZ) {
+    ended_ = !text.empty();
+    return false;
+  }
+  buffer_ += text;
+  return true;
+}
+
+bool WindowsKeyboard::fillBuffer() {
+  if (ended_) return false;
+  if (bufferStart_ > 0) {
+    buffer_.erase(0, bufferStart_);
+    bufferStart_ = 0;
+  }
+  if (mode_ != KeyboardMode::kLines) {
+    while (!readConsoleLine()) {
+      if (broken_ || ended_) return false;
+    }
+    return true;
+  }
+  char chunk[kReadChunk];
+  DWORD got = 0;
+  if (ReadFile(handle_, chunk, kReadChunk, &got, nullptr) == 0 || got == 0) {
+    // A pipe whose writer is gone, or the end of a file.
+    ended_ = true;
+    return false;
+  }
+  buffer_.append(chunk, got);
+  return true;
+}
+
+KeyboardLine WindowsKeyboard::readLine() {
+  broken_ = false;
+  std::string line;
+  for (;;) {
+    // LF, CR LF and a lone CR each end a line; the LF of a CR LF may come
+    // only with the next read.
+    if (afterCarriageReturn_ && bufferStart_ < buffer_.size()) {
+      if (buffer_[bufferStart_] == '\n') ++bufferStart_;
+      afterCarriageReturn_ = false;
+    }
+    const std::size_t newline = buffer_.find_first_of("\r\n", bufferStart_);
+    const std::size_t end =
+        newline == std::string::npos ? buffer_.size() : newline;
+    if (line.size() < kLongestLineKept) {
+      line.append(buffer_, bufferStart_,
+                  std::min(end - bufferStart_, kLongestLineKept - line.size()));
+    }
+    if (newline != std::string::npos) {
+      afterCarriageReturn_ = buffer_[newline] == '\r';
+      bufferStart_ = newline + 1;
+      return {KeyboardLine::Kind::kLine, line};
+    }
+    bufferStart_ = buffer_.size();
+    if (!fillBuffer()) {
+      if (broken_) return {KeyboardLine::Kind::kBreak, line};
+      if (line.empty()) return {KeyboardLine::Kind::kEnd, ""};
+      return {KeyboardLine::Kind::kLine, line};  // a last line without LF
+    }
+  }
+}
+
+void WindowsKeyboard::discardTypeAhead() {
+  buffer_.clear();
+  bufferStart_ = 0;
+  if (console_ != nullptr) FlushConsoleInputBuffer(console_);
+}
+
+void WindowsKeyboard::waitForKey() {
+  if (console_ == nullptr) return;
+  // A console that edits its own lines takes keys for the one key only.
+  const bool keysAlready = holding_ && mode_ == KeyboardMode::kEditor;
+  if (!keysAlready) setInputMode(keyInputMode(session_.inputModeFound()));
+  std::string key;
+  while (key.empty() && !session_.takeBreak()) {
+    const HANDLE input[] = {console_};
+    const int ready = waitForAny(input, session_.breakEvent(), -1);
+    if (ready == kWaitFailed) break;
+    if (ready != 0) continue;
+    INPUT_RECORD record{};
+    DWORD got = 0;
+    if (ReadConsoleInputW(console_, &record, 1, &got) == 0) break;
+    if (got == 1 && record.EventType == KEY_EVENT) {
+      keys_.translate(record.Event.KeyEvent, key);  // a key that types
+    }
+  }
+  buffer_.clear();
+  bufferStart_ = 0;
+  if (!keysAlready) {
+    setInputMode(holding_ ? lineInputMode(session_.inputModeFound())
+                          : session_.inputModeFound());
+  }
+}
+
+WaitOutcome WindowsKeyboard::waitOrBreak(std::span<const HANDLE> handles,
+                                         int waitMs) {
+  if (session_.takeBreak()) return {WaitOutcome::Kind::kBreak, 0};
+  const bool watchKeys = holding_ && mode_ == KeyboardMode::kEditor && !ended_;
+  std::vector<HANDLE> all(handles.begin(), handles.end());
+  if (watchKeys) all.push_back(console_);
+  const int ready = waitForAny(all, session_.breakEvent(), waitMs);
+  if (session_.takeBreak()) return {WaitOutcome::Kind::kBreak, 0};
+  if (ready >= 0 && static_cast<std::size_t>(ready) < handles.size()) {
+    return {WaitOutcome::Kind::kReady, static_cast<std::size_t>(ready)};
+  }
+  if (watchKeys && static_cast<std::size_t>(ready) == handles.size()) {
+    readKeyEvent();
+    if (buffer_.find(kCtrlC, bufferStart_) != std::string::npos) {
+      return {WaitOutcome::Kind::kBreak, 0};
+    }
+  }
+  return {};
+}
+
+}  // namespace vornek

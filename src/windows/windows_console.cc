@@ -97,9 +97,6 @@ bool writeAll(HANDLE handle, std::string_view bytes) {
 // Why a write failed, in the words the program uses on every system.
 std::string failureText(DWORD error) {
   switch (error) {
-    case ERROR_NO_DATA:
-    case ERROR_BROKEN_PIPE:
-      return "Broken pipe";
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return "No space left on device";
@@ -162,6 +159,11 @@ void WindowsScreen::flush() {
   const DWORD error = GetLastError();
   buffer_.clear();
   if (!written) {
+    // A pipeline's reader that went away, `vornek | more` say, has all it
+    // wanted: the run ends quietly with the error status.
+    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) {
+      throw RunEnded{kExitError};
+    }
     const std::string why =
         "vornek: cannot write to the screen: " + failureText(error) + "\r\n";
     (void)writeAll(GetStdHandle(STD_ERROR_HANDLE), why);
@@ -182,13 +184,13 @@ WindowsKeyboard::WindowsKeyboard(WindowsScreen& screen)
   }
 }
 
-WindowsKeyboard::~WindowsKeyboard() { WindowsKeyboard::endEditing(); }
+WindowsKeyboard::~WindowsKeyboard() { WindowsKeyboard::releaseTerminal(); }
 
 bool WindowsKeyboard::setInputMode(DWORD mode) {
   return SetConsoleMode(console_, mode) != 0;
 }
 
-void WindowsKeyboard::beginEditing() {
+void WindowsKeyboard::holdTerminal() {
   if (holding_ || mode_ == KeyboardMode::kLines) return;
   holding_ = true;
   session_.holdBreak(true);
@@ -200,7 +202,7 @@ void WindowsKeyboard::beginEditing() {
   if (mode_ == KeyboardMode::kCooked) setInputMode(lineInputMode(found));
 }
 
-void WindowsKeyboard::endEditing() {
+void WindowsKeyboard::releaseTerminal() {
   if (!holding_) return;
   holding_ = false;
   setInputMode(session_.inputModeFound());

@@ -61,8 +61,8 @@ class WindowsKeyboard final : public Keyboard, public BreakWatch {
 
   // Keyboard, reading standard input:
   KeyboardMode mode() const override { return mode_; }
-  void beginEditing() override;
-  void endEditing() override;
+  void holdTerminal() override;
+  void releaseTerminal() override;
   Key readKey(int waitMs) override;
   KeyboardLine readLine() override;
   void discardTypeAhead() override;

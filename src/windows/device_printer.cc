@@ -1,0 +1,106 @@
+#include "windows/device_printer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "windows/wide_text.h"
+
+namespace vornek {
+
+namespace {
+
+/// What a failed write's error code means; any other is an I/O error.
+struct WriteErrorRule {
+  DWORD error;
+  PrinterFault fault;
+};
+
+constexpr WriteErrorRule kWriteErrorRules[] = {
+    {ERROR_OUT_OF_PAPER, PrinterFault::kOutOfPaper},
+    // A full disk: the room for the copy ran out, the device is fine.
+    {ERROR_DISK_FULL, PrinterFault::kOutOfPaper},
+    {ERROR_HANDLE_DISK_FULL, PrinterFault::kOutOfPaper},
+    {ERROR_NOT_READY, PrinterFault::kTimeout},
+    {ERROR_SEM_TIMEOUT, PrinterFault::kTimeout},
+    {ERROR_WRITE_FAULT, PrinterFault::kFault},
+};
+
+/// The most handed to one write.
+constexpr DWORD kLargestWrite = 1u << 20;
+
+}  // namespace
+
+PrinterFault faultOfWriteError(DWORD error) {
+  for (const WriteErrorRule& rule : kWriteErrorRules) {
+    if (rule.error == error) return rule.fault;
+  }
+  return PrinterFault::kIoError;
+}
+
+WindowsDevicePrinter::WindowsDevicePrinter(std::string path, BreakWatch& watch,
+                                           std::chrono::milliseconds patience)
+    : path_(std::move(path)), watch_(watch), patience_(patience) {}
+
+WindowsDevicePrinter::~WindowsDevicePrinter() {
+  if (device_ != INVALID_HANDLE_VALUE) CloseHandle(device_);
+}
+
+PrinterFault WindowsDevicePrinter::open() {
+  const std::wstring path = wideFromUtf8(path_);
+  if (path.empty() || !written_.ok()) return PrinterFault::kUnavailable;
+  // Overlapped, so that neither a port that is not ready nor a pipe that
+  // nobody reads can hang the run; the waits below are bounded instead.
+  device_ = CreateFileW(path.c_str(), GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  if (device_ == INVALID_HANDLE_VALUE) return PrinterFault::kUnavailable;
+  return PrinterFault::kNone;
+}
+
+PrinterFault WindowsDevicePrinter::write(std::string_view bytes,
+                                         DWORD& written) {
+  pending_ = OVERLAPPED{};
+  // At the end of a file, wherever that is by then; a device has none.
+  pending_.Offset = 0xFFFFFFFF;
+  pending_.OffsetHigh = 0xFFFFFFFF;
+  pending_.hEvent = written_.handle();
+  const auto size =
+      static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kLargestWrite));
+  if (!WriteFile(device_, bytes.data(), size, nullptr, &pending_)) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_IO_PENDING) return faultOfWriteError(error);
+    const PrinterFault waited = waitForPrinter(
+        written_.handle(), PrinterClock::now() + patience_, watch_);
+    if (waited != PrinterFault::kNone) {
+      // Given up: the write is called back, and waited for as long again.
+      CancelIoEx(device_, &pending_);
+      if (waitForPrinter(written_.handle(), PrinterClock::now() + patience_,
+                         unwatched()) != PrinterFault::kNone) {
+        broken_ = true;
+      }
+      return waited;
+    }
+  }
+  if (!GetOverlappedResult(device_, &pending_, &written, FALSE)) {
+    return faultOfWriteError(GetLastError());
+  }
+  return PrinterFault::kNone;
+}
+
+PrinterFault WindowsDevicePrinter::send(std::string_view bytes) {
+  if (broken_) return PrinterFault::kIoError;
+  if (device_ == INVALID_HANDLE_VALUE) {
+    const PrinterFault opened = open();
+    if (opened != PrinterFault::kNone) return opened;
+  }
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const PrinterFault fault = write(bytes, written);
+    if (fault != PrinterFault::kNone) return fault;
+    if (written == 0) return PrinterFault::kIoError;  // takes nothing at all
+    bytes.remove_prefix(written);
+  }
+  return PrinterFault::kNone;
+}
+
+}  // namespace vornek

@@ -1,0 +1,55 @@
+#ifndef VORNEK_WINDOWS_DEVICE_PRINTER_H_
+#define VORNEK_WINDOWS_DEVICE_PRINTER_H_
+
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "console/devices.h"
+#include "windows/break_watch.h"
+#include "windows/printer_wait.h"
+
+namespace vornek {
+
+/// The fault a failed write's error code (GetLastError) means.
+PrinterFault faultOfWriteError(DWORD error);
+
+/// The printer on a device or a file, such as LPT1: opened when the first
+/// character is sent (never created), written at its end, kept open until
+/// the run ends.
+class WindowsDevicePrinter final : public PrinterPort {
+ public:
+  /// A printer on the device or file at `path` (UTF-8); nothing is opened
+  /// yet. Its waits go through `watch` and last at most `patience` without
+  /// a character taken.
+  explicit WindowsDevicePrinter(
+      std::string path, BreakWatch& watch = unwatched(),
+      std::chrono::milliseconds patience = kPrinterPatience);
+  WindowsDevicePrinter(const WindowsDevicePrinter&) = delete;  ///< owns it
+  WindowsDevicePrinter& operator=(const WindowsDevicePrinter&) = delete;
+  /// Closes the device when it was opened.
+  ~WindowsDevicePrinter() override;
+
+  /// PrinterPort: opens the device on the first call, then writes.
+  PrinterFault send(std::string_view bytes) override;
+  /// PrinterPort: nothing to do; each character went out as it was sent.
+  PrinterFault finish() override { return PrinterFault::kNone; }
+
+ private:
+  PrinterFault open();
+  PrinterFault write(std::string_view bytes, DWORD& written);
+
+  std::string path_;
+  BreakWatch& watch_;
+  std::chrono::milliseconds patience_;
+  HANDLE device_ = INVALID_HANDLE_VALUE;
+  Event written_;
+  OVERLAPPED pending_{};  // the write under way, for as long as it is
+  bool broken_ = false;   // a write that never ended: nothing more goes
+};
+
+}  // namespace vornek
+
+#endif  // VORNEK_WINDOWS_DEVICE_PRINTER_H_

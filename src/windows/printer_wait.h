@@ -1,0 +1,45 @@
+#ifndef VORNEK_WINDOWS_PRINTER_WAIT_H_
+#define VORNEK_WINDOWS_PRINTER_WAIT_H_
+
+#include <windows.h>
+
+#include <chrono>
+
+#include "console/printer_fault.h"
+#include "windows/break_watch.h"
+
+namespace vornek {
+
+/// How long a printer may go without taking a character or answering
+/// before the run gives up with "Device timeout".
+inline constexpr std::chrono::milliseconds kPrinterPatience{5000};
+
+/// The clock of every printer wait.
+using PrinterClock = std::chrono::steady_clock;
+
+/// Waits until `handle` is signalled, but not past `deadline`, through
+/// `watch`: kNone when it was signalled, kTimeout when the deadline passed
+/// first, kBreak when the user broke the run off meanwhile. Every wait on a
+/// printer goes through here.
+[[nodiscard]] PrinterFault waitForPrinter(HANDLE handle,
+                                          PrinterClock::time_point deadline,
+                                          BreakWatch& watch);
+
+/// An event of the kernel, closed with its owner.
+class Event {
+ public:
+  /// An auto-reset event, not signalled; check ok().
+  Event();
+  ~Event();
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+  bool ok() const { return handle_ != nullptr; }
+  HANDLE handle() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace vornek
+
+#endif  // VORNEK_WINDOWS_PRINTER_WAIT_H_

@@ -1,0 +1,114 @@
+#include "windows/spooler_printer.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace vornek {
+
+// What the printer and the spooler's thread share: the document, which
+// only the thread touches while it runs, and one task at a time.
+struct SpoolerPrinter::Worker {
+  explicit Worker(std::unique_ptr<Spooler> spooler)
+      : document(std::move(spooler)) {}
+
+  // The thread's loop: runs each task posted, then tells of it through
+  // `done`; a document given up on is thrown away as soon as its call
+  // comes back.
+  void serve() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      wake.wait(lock, [this] { return stop || task; });
+      if (task) {
+        const Task current = std::exchange(task, nullptr);
+        lock.unlock();
+        const PrinterFault outcome = current(document);
+        lock.lock();
+        result = outcome;
+        busy = false;
+        if (abandoned) document.abandon();
+        SetEvent(done.handle());
+        continue;
+      }
+      if (abandoned) document.abandon();
+      return;
+    }
+  }
+
+  SpoolerDocument document;
+  Event done;
+  std::mutex mutex;
+  std::condition_variable wake;
+  Task task;          // posted, not yet taken
+  bool busy = false;  // a task posted and not yet done
+  bool stop = false;
+  bool abandoned = false;
+  PrinterFault result = PrinterFault::kNone;
+};
+
+SpoolerPrinter::SpoolerPrinter(std::unique_ptr<Spooler> spooler,
+                               BreakWatch& watch,
+                               std::chrono::milliseconds patience)
+    : worker_(std::make_shared<Worker>(std::move(spooler))),
+      watch_(watch),
+      patience_(patience) {}
+
+SpoolerPrinter::~SpoolerPrinter() {
+  if (!thread_.joinable()) return;
+  bool idle = false;
+  {
+    const std::lock_guard lock(worker_->mutex);
+    worker_->stop = true;
+    idle = !worker_->busy;
+  }
+  worker_->wake.notify_one();
+  // A call that never comes back must not hold up the end of the run.
+  if (idle) {
+    thread_.join();
+  } else {
+    thread_.detach();
+  }
+}
+
+PrinterFault SpoolerPrinter::run(Task task) {
+  if (gaveUp_ != PrinterFault::kNone) return gaveUp_;
+  if (!worker_->done.ok()) return PrinterFault::kUnavailable;
+  if (!thread_.joinable()) {
+    try {
+      thread_ = std::thread([worker = worker_] { worker->serve(); });
+    } catch (const std::system_error&) {
+      return PrinterFault::kUnavailable;
+    }
+  }
+  {
+    const std::lock_guard lock(worker_->mutex);
+    worker_->task = std::move(task);
+    worker_->busy = true;
+  }
+  worker_->wake.notify_one();
+  const PrinterFault waited = waitForPrinter(
+      worker_->done.handle(), PrinterClock::now() + patience_, watch_);
+  const std::lock_guard lock(worker_->mutex);
+  if (waited != PrinterFault::kNone) {
+    worker_->abandoned = true;
+    gaveUp_ = waited;
+    return waited;
+  }
+  return worker_->result;
+}
+
+PrinterFault SpoolerPrinter::send(std::string_view bytes) {
+  if (bytes.empty()) return gaveUp_;
+  return run([copy = std::string(bytes)](SpoolerDocument& document) {
+    return document.send(copy);
+  });
+}
+
+PrinterFault SpoolerPrinter::finish() {
+  if (!thread_.joinable()) return PrinterFault::kNone;  // nothing was sent
+  return run([](SpoolerDocument& document) { return document.finish(); });
+}
+
+}  // namespace vornek

@@ -1,0 +1,56 @@
+#ifndef VORNEK_WINDOWS_SPOOLER_PRINTER_H_
+#define VORNEK_WINDOWS_SPOOLER_PRINTER_H_
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <thread>
+
+#include "console/devices.h"
+#include "windows/break_watch.h"
+#include "windows/printer_wait.h"
+#include "windows/spooler.h"
+#include "windows/spooler_document.h"
+
+namespace vornek {
+
+/// The printer reached through the Windows spooler: the copy becomes one
+/// document on the user's default printer (SpoolerDocument). The spooler's
+/// calls run on a thread of their own, started with the first character,
+/// so that every wait for them is bounded by the printer's patience and can
+/// be broken off by the user; a copy given up on is thrown away as soon as
+/// the spooler lets it.
+class SpoolerPrinter final : public PrinterPort {
+ public:
+  /// A printer through `spooler`, whose waits go through `watch` and last
+  /// at most `patience` each.
+  explicit SpoolerPrinter(
+      std::unique_ptr<Spooler> spooler, BreakWatch& watch = unwatched(),
+      std::chrono::milliseconds patience = kPrinterPatience);
+  SpoolerPrinter(const SpoolerPrinter&) = delete;  ///< owns a thread
+  SpoolerPrinter& operator=(const SpoolerPrinter&) = delete;
+  /// Ends the spooler's thread, or leaves it to end by itself when it is
+  /// still in a call that was given up on.
+  ~SpoolerPrinter() override;
+
+  /// PrinterPort: begins the document on the first call, then draws.
+  PrinterFault send(std::string_view bytes) override;
+  /// PrinterPort: ends the document and waits until the spooler took it.
+  PrinterFault finish() override;
+
+ private:
+  struct Worker;
+  using Task = std::function<PrinterFault(SpoolerDocument&)>;
+  PrinterFault run(Task task);
+
+  std::shared_ptr<Worker> worker_;  // shared with its thread
+  std::thread thread_;
+  BreakWatch& watch_;
+  std::chrono::milliseconds patience_;
+  PrinterFault gaveUp_ = PrinterFault::kNone;
+};
+
+}  // namespace vornek
+
+#endif  // VORNEK_WINDOWS_SPOOLER_PRINTER_H_

@@ -1,0 +1,335 @@
+#include "windows/spooler_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vornek {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What a spooler double does, shared with the test once the printer owns
+// the double: the answers it gives and a log of the document's calls.
+struct SpoolerScript {
+  std::optional<std::wstring> printer = L"Office";
+  std::optional<PrinterState> state = PrinterState{};
+  // Three lines to a page.
+  std::optional<PageLayout> page = PageLayout{2000, 300, 100};
+  std::string failing;   // the call that fails, by name
+  int failingCall = 1;   // which of its calls fails: 1 the first
+  std::string blocking;  // the call that waits until released
+  Event released;        // lets a blocking call go on
+  std::mutex mutex;      // guards log and drawn
+  std::vector<std::string> log;
+  std::vector<std::wstring> drawn;  // the text of each line drawn
+
+  std::vector<std::string> calls() {
+    const std::lock_guard lock(mutex);
+    return log;
+  }
+  // Waits, bounded, until the log ends with `call`.
+  bool awaitCall(const std::string& call) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::vector<std::string> now = calls();
+      if (!now.empty() && now.back() == call) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
+};
+
+std::string narrow(const std::wstring& text) {
+  std::string result;
+  for (wchar_t c : text) {
+    result += c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  return result;
+}
+
+class FakeSpooler final : public Spooler {
+ public:
+  explicit FakeSpooler(std::shared_ptr<SpoolerScript> script)
+      : script_(std::move(script)) {}
+
+  std::optional<std::wstring> defaultPrinter() override {
+    return script_->printer;
+  }
+  std::optional<PrinterState> printerState(
+      const std::wstring& printer) override {
+    EXPECT_EQ(printer, script_->printer);
+    return script_->state;
+  }
+  std::optional<PageLayout> openDevice(const std::wstring& printer) override {
+    EXPECT_EQ(printer, script_->printer);
+    return script_->page;
+  }
+  bool startDocument(const std::wstring& name) override {
+    return call("startDocument", narrow(name));
+  }
+  bool startPage() override { return call("startPage"); }
+  bool drawLine(int top, const std::wstring& text) override {
+    {
+      const std::lock_guard lock(script_->mutex);
+      script_->drawn.push_back(text);
+    }
+    return call("drawLine", std::to_string(top) + " " + narrow(text));
+  }
+  bool endPage() override { return call("endPage"); }
+  bool endDocument() override { return call("endDocument"); }
+  void abortDocument() override { call("abortDocument"); }
+
+ private:
+  bool call(const std::string& name, const std::string& detail = "") {
+    if (name == script_->blocking) {
+      WaitForSingleObject(script_->released.handle(), INFINITE);
+    }
+    const std::lock_guard lock(script_->mutex);
+    script_->log.push_back(detail.empty() ? name : name + " " + detail);
+    return name != script_->failing || ++counts_[name] != script_->failingCall;
+  }
+
+  std::shared_ptr<SpoolerScript> script_;
+  std::map<std::string, int> counts_;
+};
+
+// A watch on which the user has broken the run off.
+struct BrokenWatch final : BreakWatch {
+  WaitOutcome waitOrBreak(std::span<const HANDLE> /*handles*/,
+                          int /*waitMs*/) override {
+    return {WaitOutcome::Kind::kBreak};
+  }
+};
+
+struct SpoolerPrinterTest : ::testing::Test {
+  std::shared_ptr<SpoolerScript> script = std::make_shared<SpoolerScript>();
+  std::unique_ptr<Spooler> spooler() {
+    return std::make_unique<FakeSpooler>(script);
+  }
+};
+
+TEST_F(SpoolerPrinterTest, DrawsEachLineOfTheCopyDownOnePage) {
+  SpoolerPrinter printer(spooler());
+  // Lines come whole or in pieces, a line end split too.
+  EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kNone);
+  EXPECT_EQ(printer.send("Fight"), PrinterFault::kNone);
+  EXPECT_EQ(printer.send("er\r"), PrinterFault::kNone);
+  EXPECT_EQ(printer.send("\nLevel: 5 \r\n"), PrinterFault::kNone);
+  EXPECT_EQ(printer.finish(), PrinterFault::kNone);
+  EXPECT_EQ(script->calls(),
+            (std::vector<std::string>{
+                "startDocument vornek", "startPage", "drawLine 0 Human",
+                "drawLine 100 Fighter", "drawLine 200 Level: 5 ", "endPage",
+                "endDocument"}));
+}
+
+TEST_F(SpoolerPrinterTest, StartsANewPageWhenThePageIsFull) {
+  SpoolerPrinter printer(spooler());
+  EXPECT_EQ(printer.send("1\r\n\r\n3\r\n4\r\n"), PrinterFault::kNone);
+  EXPECT_EQ(printer.finish(), PrinterFault::kNone);
+  // An empty line takes its place on the page with nothing drawn.
+  EXPECT_EQ(
+      script->calls(),
+      (std::vector<std::string>{
+          "startDocument vornek", "startPage", "drawLine 0 1", "drawLine 200 3",
+          "endPage", "startPage", "drawLine 0 4", "endPage", "endDocument"}));
+}
+
+TEST_F(SpoolerPrinterTest, APageTooShortForOneLineStillTakesOne) {
+  script->page = PageLayout{2000, 50, 100};
+  SpoolerPrinter printer(spooler());
+  EXPECT_EQ(printer.send("1\r\n2\r\n"), PrinterFault::kNone);
+  EXPECT_EQ(printer.finish(), PrinterFault::kNone);
+  EXPECT_EQ(script->calls(),
+            (std::vector<std::string>{
+                "startDocument vornek", "startPage", "drawLine 0 1", "endPage",
+                "startPage", "drawLine 0 2", "endPage", "endDocument"}));
+}
+
+TEST_F(SpoolerPrinterTest, DrawsTheLinesAsUtf16) {
+  SpoolerPrinter printer(spooler());
+  EXPECT_EQ(printer.send("\xc3\x84 \xf0\x9d\x84\x9e \xff\r\n"),
+            PrinterFault::kNone);
+  EXPECT_EQ(printer.finish(), PrinterFault::kNone);
+  EXPECT_EQ(script->drawn,
+            std::vector<std::wstring>{L"\u00c4 \U0001d11e \ufffd"});
+}
+
+TEST_F(SpoolerPrinterTest, NothingSentTouchesNoPrinter) {
+  script->printer.reset();
+  SpoolerPrinter printer(spooler());
+  EXPECT_EQ(printer.send(""), PrinterFault::kNone);
+  EXPECT_EQ(printer.finish(), PrinterFault::kNone);
+  EXPECT_TRUE(script->calls().empty());
+}
+
+TEST(PrinterStateTest, StatusBitsStopTheCopyWithTheirFault) {
+  struct Case {
+    DWORD status;
+    DWORD attributes;
+    PrinterFault fault;
+  };
+  const Case cases[] = {
+      {0, 0, PrinterFault::kNone},
+      {PRINTER_STATUS_BUSY | PRINTER_STATUS_PRINTING |
+           PRINTER_STATUS_TONER_LOW | PRINTER_STATUS_WARMING_UP |
+           PRINTER_STATUS_POWER_SAVE | PRINTER_STATUS_SERVER_UNKNOWN,
+       0, PrinterFault::kNone},
+      {PRINTER_STATUS_PAUSED, 0, PrinterFault::kTimeout},
+      {PRINTER_STATUS_OFFLINE, 0, PrinterFault::kTimeout},
+      {PRINTER_STATUS_NOT_AVAILABLE, 0, PrinterFault::kTimeout},
+      {0, PRINTER_ATTRIBUTE_WORK_OFFLINE, PrinterFault::kTimeout},
+      {PRINTER_STATUS_PAPER_OUT, 0, PrinterFault::kOutOfPaper},
+      {PRINTER_STATUS_PAPER_PROBLEM, 0, PrinterFault::kOutOfPaper},
+      {PRINTER_STATUS_PAPER_JAM, 0, PrinterFault::kFault},
+      {PRINTER_STATUS_DOOR_OPEN, 0, PrinterFault::kFault},
+      {PRINTER_STATUS_ERROR, 0, PrinterFault::kFault},
+      {PRINTER_STATUS_NO_TONER, 0, PrinterFault::kFault},
+      {PRINTER_STATUS_OUTPUT_BIN_FULL, 0, PrinterFault::kFault},
+      {PRINTER_STATUS_USER_INTERVENTION, 0, PrinterFault::kFault},
+      {PRINTER_STATUS_PENDING_DELETION, 0, PrinterFault::kUnavailable},
+      // The particular fault wins over the bare error bit and over a
+      // printer that is not ready.
+      {PRINTER_STATUS_ERROR | PRINTER_STATUS_OFFLINE, 0,
+       PrinterFault::kTimeout},
+      {PRINTER_STATUS_ERROR | PRINTER_STATUS_PAPER_OUT, 0,
+       PrinterFault::kOutOfPaper},
+      {PRINTER_STATUS_PAUSED | PRINTER_STATUS_PAPER_JAM, 0,
+       PrinterFault::kFault},
+      {PRINTER_STATUS_PAPER_OUT, PRINTER_ATTRIBUTE_WORK_OFFLINE,
+       PrinterFault::kOutOfPaper},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(faultOfPrinterState({c.status, c.attributes}), c.fault)
+        << std::hex << c.status << " " << c.attributes;
+  }
+}
+
+TEST_F(SpoolerPrinterTest, APrinterThatCannotTakeTheCopyGetsNoDocument) {
+  struct Case {
+    const char* what;
+    void (*arrange)(SpoolerScript&);
+    PrinterFault fault;
+  };
+  const Case cases[] = {
+      {"no default printer", [](SpoolerScript& s) { s.printer.reset(); },
+       PrinterFault::kUnavailable},
+      {"printer not to be opened", [](SpoolerScript& s) { s.state.reset(); },
+       PrinterFault::kUnavailable},
+      {"no device context", [](SpoolerScript& s) { s.page.reset(); },
+       PrinterFault::kUnavailable},
+      {"paused",
+       [](SpoolerScript& s) {
+         s.state = {PRINTER_STATUS_PAUSED, 0};
+       },
+       PrinterFault::kTimeout},
+      {"paper out",
+       [](SpoolerScript& s) {
+         s.state = {PRINTER_STATUS_PAPER_OUT, 0};
+       },
+       PrinterFault::kOutOfPaper},
+      {"jammed",
+       [](SpoolerScript& s) {
+         s.state = {PRINTER_STATUS_PAPER_JAM, 0};
+       },
+       PrinterFault::kFault},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script = std::make_shared<SpoolerScript>();
+    c.arrange(*script);
+    SpoolerPrinter printer(spooler());
+    EXPECT_EQ(printer.send("Human\r\n"), c.fault);
+    // The run ends on the fault; the printer keeps telling it.
+    EXPECT_EQ(printer.send("Fighter\r\n"), c.fault);
+    EXPECT_EQ(printer.finish(), c.fault);
+    EXPECT_TRUE(script->calls().empty());
+  }
+}
+
+TEST_F(SpoolerPrinterTest, ADocumentThatFailsIsAnIoErrorAndThrownAway) {
+  struct Case {
+    const char* failing;
+    int failingCall;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"startDocument", 1, {"startDocument vornek"}},
+      {"startPage", 1, {"startDocument vornek", "startPage", "abortDocument"}},
+      {"drawLine",
+       2,
+       {"startDocument vornek", "startPage", "drawLine 0 1", "drawLine 100 2",
+        "abortDocument"}},
+      {"endPage",
+       1,
+       {"startDocument vornek", "startPage", "drawLine 0 1", "drawLine 100 2",
+        "endPage", "abortDocument"}},
+      {"endDocument",
+       1,
+       {"startDocument vornek", "startPage", "drawLine 0 1", "drawLine 100 2",
+        "endPage", "endDocument"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    script = std::make_shared<SpoolerScript>();
+    script->failing = c.failing;
+    script->failingCall = c.failingCall;
+    SpoolerPrinter printer(spooler());
+    PrinterFault fault = printer.send("1\r\n");
+    if (fault == PrinterFault::kNone) fault = printer.send("2\r\n");
+    if (fault == PrinterFault::kNone) fault = printer.finish();
+    EXPECT_EQ(fault, PrinterFault::kIoError);
+    EXPECT_EQ(printer.finish(), PrinterFault::kIoError);
+    EXPECT_EQ(script->calls(), c.calls);
+  }
+}
+
+TEST_F(SpoolerPrinterTest, ASpoolerThatDoesNotAnswerInTimeIsATimeout) {
+  for (const char* blocking : {"startDocument", "drawLine", "endDocument"}) {
+    SCOPED_TRACE(blocking);
+    script = std::make_shared<SpoolerScript>();
+    script->blocking = blocking;
+    SpoolerPrinter printer(spooler(), unwatched(), 20ms);
+    PrinterFault fault = printer.send("Human\r\n");
+    if (fault == PrinterFault::kNone) fault = printer.finish();
+    EXPECT_EQ(fault, PrinterFault::kTimeout);
+    EXPECT_EQ(printer.send("Fighter\r\n"), PrinterFault::kTimeout);
+    EXPECT_EQ(printer.finish(), PrinterFault::kTimeout);
+    // When the spooler comes back at last, the copy is thrown away.
+    SetEvent(script->released.handle());
+    if (std::string(blocking) != "endDocument") {
+      EXPECT_TRUE(script->awaitCall("abortDocument"));
+    }
+  }
+}
+
+TEST_F(SpoolerPrinterTest, APrinterGivenUpOnDoesNotHoldUpTheEndOfTheRun) {
+  script->blocking = "startDocument";
+  {
+    SpoolerPrinter printer(spooler(), unwatched(), 20ms);
+    EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kTimeout);
+  }
+  SetEvent(script->released.handle());
+  EXPECT_TRUE(script->awaitCall("abortDocument"));
+}
+
+TEST_F(SpoolerPrinterTest, CtrlCWhileTheSpoolerIsWaitedOnBreaksTheRunOff) {
+  script->blocking = "startDocument";
+  BrokenWatch watch;
+  SpoolerPrinter printer(spooler(), watch);
+  EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kBreak);
+  EXPECT_EQ(printer.finish(), PrinterFault::kBreak);
+  SetEvent(script->released.handle());
+  EXPECT_TRUE(script->awaitCall("abortDocument"));
+}
+
+}  // namespace
+}  // namespace vornek

@@ -1,12 +1,17 @@
 #ifndef VORNEK_WINDOWS_PLATFORM_H_
 #define VORNEK_WINDOWS_PLATFORM_H_
 
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "console/devices.h"
 #include "windows/break_watch.h"
+#include "windows/device_printer.h"
+#include "windows/spooler_printer.h"
 #include "windows/system_clock.h"
 #include "windows/windows_console.h"
+#include "windows/windows_spooler.h"
 
 namespace vornek {
 
@@ -16,24 +21,17 @@ namespace vornek {
 using SystemScreen = WindowsScreen;
 using SystemKeyboard = WindowsKeyboard;
 
-/// A printer that is not there: every copy is "Device unavailable". It
-/// stands in for the spooler's printer and the printer device until they
-/// are built for Windows.
-struct MissingPrinter final : PrinterPort {
-  PrinterFault send(std::string_view) override {
-    return PrinterFault::kUnavailable;
-  }
-  PrinterFault finish() override { return PrinterFault::kNone; }
-};
-
-/// The printer of the print system (there is no helper program on Windows).
-inline MissingPrinter printSystemPrinter(std::string_view, BreakWatch&) {
-  return {};
+/// The printer of the print system: the Windows spooler (there is no helper
+/// program on Windows).
+inline SpoolerPrinter printSystemPrinter(std::string_view /*helper*/,
+                                         BreakWatch& watch) {
+  return SpoolerPrinter{std::make_unique<WindowsSpooler>(), watch};
 }
 
 /// The printer on the device or file `device`.
-inline MissingPrinter devicePrinter(std::string_view, BreakWatch&) {
-  return {};
+inline WindowsDevicePrinter devicePrinter(std::string_view device,
+                                          BreakWatch& watch) {
+  return WindowsDevicePrinter{std::string(device), watch};
 }
 
 }  // namespace vornek

@@ -133,8 +133,12 @@ LineEditor::Outcome LineEditor::feedUtf8(unsigned char byte,
       const bool withAlt = std::exchange(altCharacter_, false);
       const char32_t c = decoder_.codePoint();
       // C1 controls are ignored like the other control keys.
-      if (!withAlt && isPrintable(c)) {
-        insert({decoder_.bytes(), columnWidth(c)}, screen);
+      if (withAlt || !isPrintable(c)) return Outcome::kEditing;
+      const int width = columnWidth(c);
+      if (width == 0) {
+        join(decoder_.bytes(), screen);
+      } else {
+        insert({decoder_.bytes(), width}, screen);
       }
       return Outcome::kEditing;
     }
@@ -187,8 +191,14 @@ void LineEditor::cursorKey(unsigned char final, std::string& screen) {
   }
 }
 
+std::size_t LineEditor::characterCount() const {
+  std::size_t n = 0;
+  for (const Character& c : characters_) n += c.count;
+  return n;
+}
+
 void LineEditor::insert(Character c, std::string& screen) {
-  if (characters_.size() >= kMaxAnswerLength) {
+  if (characterCount() >= kMaxAnswerLength) {
     screen += '\a';
     return;
   }
@@ -203,6 +213,25 @@ void LineEditor::insert(Character c, std::string& screen) {
     return;
   }
   refresh(before[cursor_ - 1], screen);
+}
+
+void LineEditor::join(const std::string& bytes, std::string& screen) {
+  if (cursor_ == 0 || characterCount() >= kMaxAnswerLength) {
+    screen += '\a';
+    return;
+  }
+  const std::vector<int> at = offsets();
+  Character& before = characters_[cursor_ - 1];
+  before.bytes += bytes;
+  ++before.count;
+  // A terminal puts a character of no width with the one it wrote last: at
+  // the end of the answer that is the one before, unless a row was ended
+  // after it. Anywhere else the answer is drawn again.
+  if (cursor_ == characters_.size() && columnOf(at.back()) != 0) {
+    screen += bytes;
+    return;
+  }
+  refresh(at[cursor_], screen);
 }
 
 void LineEditor::erase(std::size_t at, std::string& screen) {

@@ -15,7 +15,11 @@ inline constexpr std::size_t kMaxAnswerLength = 255;
 /// Edits one answer from raw key bytes and says what the screen must show.
 ///
 /// The answer is a row of UTF-8 characters, each shown, moved over and
-/// deleted as one; a wide one takes two columns. It is laid out in 80-column
+/// deleted as one; a wide one takes two columns. A character of no width (a
+/// combining mark, a zero-width space or joiner) takes none and stays with
+/// the character before it, moved over and deleted with it; with none
+/// before it, it is refused. Every character counts towards the limit of
+/// 255, also one of no width. It is laid out in 80-column
 /// rows from the column where it starts; the editor breaks the rows itself,
 /// so a wider terminal shows the same rows. The bytes it emits:
 ///   printable characters  the answer itself, in UTF-8
@@ -24,6 +28,7 @@ inline constexpr std::size_t kMaxAnswerLength = 255;
 ///   line end              to the next row after column 80: the line end
 ///                         given, LF or CR LF, as the screen needs it
 ///   BEL                   a character refused at the 255-character limit,
+///                         a character of no width with none before it,
 ///                         or bytes that form no UTF-8 character
 ///   CR                    to column 1 of the current row
 ///   ESC [ n A             n rows up
@@ -71,10 +76,12 @@ class LineEditor {
  private:
   enum class Escape { kNone, kEscape, kCsi, kSs3 };
 
-  // One character of the answer.
+  // One character of the answer, with the characters of no width that
+  // follow it.
   struct Character {
     std::string bytes;
     int width = 1;
+    std::size_t count = 1;  // characters in `bytes`
   };
 
   Outcome feedPlain(unsigned char byte, std::string& screen);
@@ -82,6 +89,8 @@ class LineEditor {
   void feedCsi(unsigned char byte, std::string& screen);
   void cursorKey(unsigned char final, std::string& screen);
   void insert(Character c, std::string& screen);
+  void join(const std::string& bytes, std::string& screen);
+  std::size_t characterCount() const;
   void erase(std::size_t at, std::string& screen);
   void moveCursor(std::size_t to, std::string& screen);
   void refresh(int cursorOffset, std::string& screen);

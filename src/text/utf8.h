@@ -51,8 +51,11 @@ TextCharacter frontCharacter(std::string_view text);
 /// (C0, DEL and C1) and the byte order mark.
 bool isPrintable(char32_t c);
 
-/// Columns a character takes on the screen: 2 for East Asian wide and
-/// fullwidth characters and emoji, 1 for every other.
+/// Columns a character takes on the screen: 0 for the characters of no
+/// width (combining marks, zero-width spaces and joiners, format
+/// characters), which a terminal puts with the character before them; 2
+/// for East Asian wide and fullwidth characters and emoji; 1 for every
+/// other.
 int columnWidth(char32_t c);
 
 /// Number of bytes at the front of `text` below 0x80: characters of one

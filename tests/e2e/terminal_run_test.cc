@@ -163,6 +163,30 @@ TEST(TerminalRun, Utf8CharactersAreTypedAndDeletedAsOne) {
   breakOffAndCheckTerminal(run);
 }
 
+TEST(TerminalRun, ACharacterOfNoWidthTakesNoColumn) {
+  for (const std::string mark : {"\xcc\x81", "\xe2\x80\x8b"}) {
+    TerminalRun run(kVornekBinary);
+    ASSERT_TRUE(run.waitForText("What level"));
+    ASSERT_TRUE(run.waitForRawMode());
+    // e, the mark (a combining acute, a zero-width space), x, Left, Right, z.
+    run.type("e" + mark + "x\x1b[D\x1b[Cz");
+    ASSERT_TRUE(run.waitFor([](const ScreenModel& s) {
+      return s.rows().size() == 3 && s.rows()[2].back() == 'z';
+    }));
+    EXPECT_EQ("? e" + mark + "xz", run.screen().rows()[2]);
+    EXPECT_EQ(5, run.screen().cursorColumn());
+    run.type("\r");
+    ASSERT_TRUE(run.waitForText("Redo from start"));
+    // Backspace deletes the mark with the 4 before it.
+    run.type("4" + mark + "\x7f" + "5\r");
+    ASSERT_TRUE(run.answer("What race", "6\r1\rn\r"));
+    ASSERT_TRUE(run.waitForText("Hitpoints:"));
+    EXPECT_TRUE(hasRow(run.screen(), "Level: 5"));
+    EXPECT_EQ(0, run.screen().bells());
+    EXPECT_EQ(0, run.waitForEnd().code);
+  }
+}
+
 TEST(TerminalRun, BackspaceAndArrowsEditTheAnswer) {
   TerminalRun run(kVornekBinary);
   ASSERT_TRUE(run.waitForText("What level"));

@@ -28,7 +28,23 @@ void ScreenModel::lineFeed() {
   }
 }
 
+void ScreenModel::join(const std::string& character) {
+  // Like a terminal: a character of no width goes with the one written last,
+  // in the cell before the cursor (or under it, at the end of a row).
+  int at = pendingWrap_ ? column_ : column_ - 1;
+  if (at < 0) {
+    throw std::runtime_error("a character of no width with none before it");
+  }
+  Row& cells = row(row_);
+  if (cells[static_cast<std::size_t>(at)].empty()) --at;  // a wide one's half
+  cells[static_cast<std::size_t>(at)] += character;
+}
+
 void ScreenModel::put(const std::string& character, int width) {
+  if (width == 0) {
+    join(character);
+    return;
+  }
   // Like a terminal: a wide character that does not fit into the last
   // column wraps first, and one written over half of another blanks it.
   if (pendingWrap_ || column_ + width > kWidth) {

@@ -10,7 +10,8 @@
 namespace vornek::testing {
 
 /// An 80-column screen that understands exactly the bytes the program
-/// emits: UTF-8 text (a wide character in two cells), CR, LF, BEL, ESC[H,
+/// emits: UTF-8 text (a wide character in two cells, one of no width in the
+/// cell of the character before it), CR, LF, BEL, ESC[H,
 /// ESC[2J, ESC[nA/B/C and ESC[J. With a height it scrolls like a terminal;
 /// without, it keeps every row.
 class ScreenModel {
@@ -35,10 +36,12 @@ class ScreenModel {
   int clears() const { return clears_; }
 
  private:
-  // One cell of a row: a character, or "" for the right half of a wide one.
+  // One cell of a row: a character with those of no width that go with it,
+  // or "" for the right half of a wide one.
   using Row = std::vector<std::string>;
 
   void put(const std::string& character, int width);
+  void join(const std::string& character);
   void lineFeed();
   Row& row(int index);
 

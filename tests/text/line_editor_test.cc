@@ -150,6 +150,79 @@ TEST(LineEditor, AUtf8CharacterIsOneCharacterOfTheAnswer) {
   }
 }
 
+// Characters of no width: they take no column and stay with the character
+// before them.
+constexpr char kAcute[] = "\xcc\x81";               // U+0301, combining acute
+constexpr char kGrave[] = "\xcc\x80";               // U+0300, combining grave
+constexpr char kZeroWidthSpace[] = "\xe2\x80\x8b";  // U+200B
+constexpr char kEmojiStyle[] = "\xef\xb8\x8f";      // U+FE0F
+
+TEST(LineEditor, ACharacterOfNoWidthStaysWithTheOneBeforeIt) {
+  const std::string acute = kAcute, grave = kGrave, zws = kZeroWidthSpace;
+  const std::string left = kLeft, right = kRight, home = kHome;
+  const Utf8Case cases[] = {
+      // Shown on the character before it; the cursor moves over both.
+      {"e" + acute + "x" + left + right + "z", "e" + acute + "xz", 5, 0},
+      {"e" + zws + "x" + left + right + "z", "e" + zws + "xz", 5, 0},
+      {"e" + acute + "x" + left + left + right + "y", "e" + acute + "yx", 4, 0},
+      {"e" + acute + grave + left + "a", "ae" + acute + grave, 3, 0},
+      {kSun + std::string(kEmojiStyle) + "a",
+       kSun + std::string(kEmojiStyle) + "a", 5, 0},
+      // Typed in the middle, it joins the character before the cursor.
+      {"ex" + left + acute, "e" + acute + "x", 3, 0},
+      // Deleted with the character it stays with.
+      {"e" + acute + kBackspace, "", 2, 0},
+      {"e" + acute + "x" + home + kDelete, "x", 2, 0},
+      {"ae" + acute + left + kBackspace, "e" + acute, 2, 0},
+      // With no character before it, it is refused.
+      {acute, "", 2, 1},
+      {"x" + home + zws, "x", 2, 1},
+      // With Alt it is ignored like any other character.
+      {"1\x1b" + acute + "2", "12", 4, 0},
+  };
+  for (const Utf8Case& c : cases) {
+    Typing typing;
+    EXPECT_EQ(LineEditor::Outcome::kEditing, typing.type(c.keys));
+    EXPECT_EQ(c.text, typing.editor.text());
+    EXPECT_EQ(c.bells, typing.screen.bells()) << c.text;
+    ASSERT_FALSE(typing.screen.rows().empty());
+    EXPECT_EQ(c.text.empty() ? "?" : "? " + c.text, typing.screen.rows()[0]);
+    EXPECT_EQ(0, typing.screen.cursorRow()) << c.text;
+    EXPECT_EQ(c.cursorColumn, typing.screen.cursorColumn()) << c.text;
+  }
+}
+
+TEST(LineEditor, ACharacterOfNoWidthStaysOnTheRowOfTheOneBeforeIt) {
+  // The row is full after the last character: the mark goes on it all the
+  // same, and the next character starts the next row.
+  const std::string a78(78, 'a');
+  Typing full;
+  full.type(a78 + kAcute);
+  EXPECT_EQ((std::vector<std::string>{"? " + a78 + kAcute}),
+            full.screen.rows());
+  EXPECT_EQ(1, full.screen.cursorRow());
+  EXPECT_EQ(0, full.screen.cursorColumn());
+  full.type("b");
+  EXPECT_EQ((std::vector<std::string>{"? " + a78 + kAcute, "b"}),
+            full.screen.rows());
+
+  // A wide character that started the next row takes its mark along.
+  const std::string a77(77, 'a');
+  Typing wrapped;
+  wrapped.type(a77 + kSun + kEmojiStyle + "c");
+  EXPECT_EQ((std::vector<std::string>{"? " + a77,
+                                      kSun + std::string(kEmojiStyle) + "c"}),
+            wrapped.screen.rows());
+  EXPECT_EQ(3, wrapped.screen.cursorColumn());
+}
+
+TEST(LineEditor, ACharacterOfNoWidthCountsTowardsTheLimit) {
+  Typing typing;
+  typing.type(std::string(254, 'a') + kAcute + kAcute + "b");
+  EXPECT_EQ(std::string(254, 'a') + kAcute, typing.editor.text());
+  EXPECT_EQ(2, typing.screen.bells());
+}
+
 TEST(LineEditor, TheLimitCountsCharactersNotBytes) {
   std::string answer;
   for (int i = 0; i < 255; ++i) answer += kEAcute;

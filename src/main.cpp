@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include "build_config.h"
 #include "console/program_random.h"
 #include "dialogue/program.h"
@@ -17,11 +19,14 @@ int main() {
     vornek::Platform platform{screen, keyboard, printer, clock, random};
     return vornek::playRun(platform);
   };
+  constexpr std::chrono::milliseconds kPatience{vornek::kPrinterPatienceMs};
   if constexpr (vornek::kPrinterDevice.empty()) {
-    auto printer = vornek::printSystemPrinter(vornek::kPrintHelper, keyboard);
+    auto printer =
+        vornek::printSystemPrinter(vornek::kPrintHelper, keyboard, kPatience);
     return play(printer);
   } else {
-    auto printer = vornek::devicePrinter(vornek::kPrinterDevice, keyboard);
+    auto printer =
+        vornek::devicePrinter(vornek::kPrinterDevice, keyboard, kPatience);
     return play(printer);
   }
 }

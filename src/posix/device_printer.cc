@@ -11,8 +11,9 @@
 
 namespace vornek {
 
-DevicePrinter::DevicePrinter(std::string path, BreakWatch& watch)
-    : path_(std::move(path)), watch_(watch) {}
+DevicePrinter::DevicePrinter(std::string path, BreakWatch& watch,
+                             PrinterPatience patience)
+    : path_(std::move(path)), watch_(watch), waited_(patience) {}
 
 DevicePrinter::~DevicePrinter() {
   if (fd_ >= 0) close(fd_);
@@ -57,7 +58,7 @@ PrinterFault DevicePrinter::send(std::string_view bytes) {
     const PrinterFault opened = open();
     if (opened != PrinterFault::kNone) return opened;
   }
-  const PrinterWrite written = writeToPrinter(fd_, bytes, watch_);
+  const PrinterWrite written = writeToPrinter(fd_, bytes, waited_, watch_);
   return written.error != 0 ? faultOfFailedWrite(written.error) : written.fault;
 }
 

@@ -19,8 +19,9 @@ PrinterFault faultOfPortStatus(int status);
 class DevicePrinter final : public PrinterPort {
  public:
   /// A printer on the device at `path`; nothing is opened yet. Its waits
-  /// go through `watch`.
-  explicit DevicePrinter(std::string path, BreakWatch& watch = unwatched());
+  /// go through `watch`, each as long as `patience` allows.
+  explicit DevicePrinter(std::string path, BreakWatch& watch = unwatched(),
+                         PrinterPatience patience = kPrinterPatience);
   DevicePrinter(const DevicePrinter&) = delete;  ///< owns the open device
   DevicePrinter& operator=(const DevicePrinter&) = delete;
   /// Closes the device when it was opened.
@@ -37,6 +38,7 @@ class DevicePrinter final : public PrinterPort {
 
   std::string path_;
   BreakWatch& watch_;
+  PrinterWaitTime waited_;
   int fd_ = -1;
 };
 

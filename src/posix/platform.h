@@ -1,6 +1,7 @@
 #ifndef VORNEK_POSIX_PLATFORM_H_
 #define VORNEK_POSIX_PLATFORM_H_
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -19,15 +20,19 @@ using SystemScreen = PosixScreen;
 using SystemKeyboard = PosixKeyboard;
 
 /// The printer of the print system: its helper `helper`, relative to the
-/// program's own folder, makes the job.
-inline PrintSystemPrinter printSystemPrinter(std::string_view helper,
-                                             BreakWatch& watch) {
-  return PrintSystemPrinter{std::string(helper), watch};
+/// program's own folder, makes the job; `patience` without an answer.
+inline PrintSystemPrinter printSystemPrinter(
+    std::string_view helper, BreakWatch& watch,
+    std::chrono::milliseconds patience) {
+  return PrintSystemPrinter{
+      std::string(helper), watch, {patience, kPrintSystemPatience.whole}};
 }
 
-/// The printer on the device or file `device`.
-inline DevicePrinter devicePrinter(std::string_view device, BreakWatch& watch) {
-  return DevicePrinter{std::string(device), watch};
+/// The printer on the device or file `device`; `patience` without taking
+/// a character.
+inline DevicePrinter devicePrinter(std::string_view device, BreakWatch& watch,
+                                   std::chrono::milliseconds patience) {
+  return DevicePrinter{std::string(device), watch, {patience}};
 }
 
 }  // namespace vornek

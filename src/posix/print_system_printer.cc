@@ -56,31 +56,43 @@ struct Pipe {
   std::array<int, 2> ends{};
 };
 
-// Spawn settings freed on every path.
+// Spawn settings freed on every path; ok() when every one was taken.
 struct SpawnSettings {
   SpawnSettings() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
+    actionsMade = posix_spawn_file_actions_init(&actions) == 0;
+    attributesMade = posix_spawnattr_init(&attributes) == 0;
+    ok = actionsMade && attributesMade;
   }
   ~SpawnSettings() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    if (actionsMade) posix_spawn_file_actions_destroy(&actions);
+    if (attributesMade) posix_spawnattr_destroy(&attributes);
   }
   SpawnSettings(const SpawnSettings&) = delete;
   SpawnSettings& operator=(const SpawnSettings&) = delete;
+  /// Takes the outcome of one more setting (0: taken).
+  void take(int result) { ok = ok && result == 0; }
+
   posix_spawn_file_actions_t actions{};
   posix_spawnattr_t attributes{};
+  bool actionsMade = false;
+  bool attributesMade = false;
+  bool ok = false;
 };
 
-void makeNonBlocking(int fd) {
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+bool makeNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
 }  // namespace
 
 PrintSystemPrinter::PrintSystemPrinter(std::string helperPath,
-                                       BreakWatch& watch)
-    : helperPath_(std::move(helperPath)), watch_(watch) {}
+                                       BreakWatch& watch,
+                                       PrinterPatience patience)
+    : helperPath_(std::move(helperPath)),
+      watch_(watch),
+      patience_(patience),
+      waited_(patience) {}
 
 PrintSystemPrinter::~PrintSystemPrinter() { stopHelper(); }
 
@@ -91,19 +103,24 @@ PrinterFault PrintSystemPrinter::start() {
   Pipe answers;
   if (!copy.ok() || !answers.ok()) return PrinterFault::kUnavailable;
   SpawnSettings settings;
-  posix_spawn_file_actions_adddup2(&settings.actions, copy.ends[0], 0);
-  posix_spawn_file_actions_adddup2(&settings.actions, answers.ends[1], 1);
-  posix_spawn_file_actions_addopen(&settings.actions, 2, "/dev/null", O_WRONLY,
-                                   0);
+  settings.take(
+      posix_spawn_file_actions_adddup2(&settings.actions, copy.ends[0], 0));
+  settings.take(
+      posix_spawn_file_actions_adddup2(&settings.actions, answers.ends[1], 1));
+  settings.take(posix_spawn_file_actions_addopen(&settings.actions, 2,
+                                                 "/dev/null", O_WRONLY, 0));
   // A process group of its own, so that keys typed at the terminal reach
   // only the program; the helper is stopped through its pipes.
   sigset_t none;
   sigemptyset(&none);
-  posix_spawnattr_setsigmask(&settings.attributes, &none);
-  posix_spawnattr_setpgroup(&settings.attributes, 0);
-  posix_spawnattr_setflags(&settings.attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-  std::array<char*, 2> argv = {path.data(), nullptr};
+  settings.take(posix_spawnattr_setsigmask(&settings.attributes, &none));
+  settings.take(posix_spawnattr_setpgroup(&settings.attributes, 0));
+  settings.take(posix_spawnattr_setflags(
+      &settings.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK));
+  if (!settings.ok) return PrinterFault::kUnavailable;
+  // The helper's own bounds are worked out from the program's patience.
+  std::string quietMs = std::to_string(patience_.quiet.count());
+  std::array<char*, 3> argv = {path.data(), quietMs.data(), nullptr};
   pid_t pid = -1;
   if (posix_spawn(&pid, path.c_str(), &settings.actions, &settings.attributes,
                   argv.data(), environ) != 0) {
@@ -112,19 +129,20 @@ PrinterFault PrintSystemPrinter::start() {
   helper_ = pid;
   copy_ = copy.take(1);
   answers_ = answers.take(0);
-  makeNonBlocking(copy_);
-  makeNonBlocking(answers_);
+  if (!makeNonBlocking(copy_) || !makeNonBlocking(answers_)) {
+    return PrinterFault::kIoError;
+  }
   return PrinterFault::kNone;
 }
 
-PrinterFault PrintSystemPrinter::awaitAnswer(char expected) const {
-  auto deadline = printerDeadline();
+PrinterFault PrintSystemPrinter::awaitAnswer(char expected) {
+  waited_.renew();
   for (;;) {
     char byte = 0;
     const ssize_t n = read(answers_, &byte, 1);
     if (n == 1 && byte == kProgress) {
       // The print system answered one request: patience starts again.
-      deadline = printerDeadline();
+      waited_.renew();
       continue;
     }
     if (n == 1)
@@ -137,13 +155,13 @@ PrinterFault PrintSystemPrinter::awaitAnswer(char expected) const {
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return PrinterFault::kIoError;
     const PrinterFault waited =
-        waitForPrinter(answers_, POLLIN, deadline, watch_);
+        waitForPrinter(answers_, POLLIN, waited_, watch_);
     if (waited != PrinterFault::kNone) return waited;
   }
 }
 
-PrinterFault PrintSystemPrinter::deliver(std::string_view record) const {
-  const PrinterWrite written = writeToPrinter(copy_, record, watch_);
+PrinterFault PrintSystemPrinter::deliver(std::string_view record) {
+  const PrinterWrite written = writeToPrinter(copy_, record, waited_, watch_);
   // When the helper is gone, its last answer, if any, tells why.
   if (written.error == EPIPE) return awaitAnswer('\0');
   return written.error != 0 ? PrinterFault::kIoError : written.fault;
@@ -205,14 +223,14 @@ void PrintSystemPrinter::stopHelper() {
       fault_ == PrinterFault::kTimeout || fault_ == PrinterFault::kBreak;
   if (gaveUp) kill(helper_, SIGTERM);
   if (gaveUp || (jobCreated_ && fault_ == PrinterFault::kNone)) {
-    const auto deadline = printerDeadline();
+    PrinterWaitTime waited({patience_.quiet});
     for (;;) {
       char byte = 0;
       const ssize_t n = read(answers_, &byte, 1);
       if (n == 0) break;
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno != EAGAIN ||
-                    waitForPrinter(answers_, POLLIN, deadline, unwatched()) !=
+                    waitForPrinter(answers_, POLLIN, waited, unwatched()) !=
                         PrinterFault::kNone)) {
         break;
       }

@@ -8,21 +8,29 @@
 
 #include "console/devices.h"
 #include "posix/break_watch.h"
+#include "posix/printer_wait.h"
 
 namespace vornek {
+
+/// The patience of the print system: 5 s without an answer, a minute for
+/// the whole copy.
+inline constexpr PrinterPatience kPrintSystemPatience{std::chrono::seconds(5),
+                                                      std::chrono::minutes(1)};
 
 /// The printer reached through the print system: the copy becomes one job
 /// on the user's default destination. The print helper, a program of its
 /// own, is started when the first character is sent, creates the job and
 /// takes the copy on a pipe; the copy counts as printed when the helper
-/// reports the whole job accepted. Every wait is bounded.
+/// reports the whole job accepted. Every wait is bounded, and so is the
+/// whole copy.
 class PrintSystemPrinter final : public PrinterPort {
  public:
   /// A printer through the helper at `helperPath`, taken from the folder
   /// of the program's own executable unless it is absolute, whose waits go
-  /// through `watch`. Nothing is started yet.
+  /// through `watch`, as long as `patience` allows. Nothing is started yet.
   explicit PrintSystemPrinter(std::string helperPath,
-                              BreakWatch& watch = unwatched());
+                              BreakWatch& watch = unwatched(),
+                              PrinterPatience patience = kPrintSystemPatience);
   PrintSystemPrinter(const PrintSystemPrinter&) = delete;  ///< owns a child
   PrintSystemPrinter& operator=(const PrintSystemPrinter&) = delete;
   /// Stops the helper when it still runs; a job not completed is cancelled.
@@ -36,13 +44,15 @@ class PrintSystemPrinter final : public PrinterPort {
 
  private:
   PrinterFault start();
-  PrinterFault deliver(std::string_view record) const;
-  PrinterFault awaitAnswer(char expected) const;
+  PrinterFault deliver(std::string_view record);
+  PrinterFault awaitAnswer(char expected);
   PrinterFault end(PrinterFault outcome);
   void stopHelper();
 
   std::string helperPath_;
   BreakWatch& watch_;
+  PrinterPatience patience_;
+  PrinterWaitTime waited_;  ///< over the whole copy
   pid_t helper_ = -1;
   int copy_ = -1;     // the helper's standard input
   int answers_ = -1;  // the helper's standard output

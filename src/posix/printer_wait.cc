@@ -4,33 +4,66 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 
 namespace vornek {
 
-PrinterFault waitForPrinter(int fd, short events,
-                            PrinterClock::time_point deadline,
+namespace {
+
+using std::chrono::milliseconds;
+
+/// The longest single poll of a printer wait: a stop of the program in
+/// the middle of one costs the printer's patience at most this much.
+constexpr milliseconds kLongestPoll{100};
+
+bool readyNow(int fd, short events) {
+  pollfd p{fd, events, 0};
+  return poll(&p, 1, 0) > 0 && p.revents != 0;
+}
+
+}  // namespace
+
+PrinterClock::duration PrinterWaitTime::left() const {
+  const PrinterClock::duration quiet = patience_.quiet - quiet_;
+  if (patience_.whole == milliseconds::max()) {
+    return std::max(PrinterClock::duration{}, quiet);
+  }
+  const PrinterClock::duration whole = patience_.whole - whole_;
+  return std::max(PrinterClock::duration{}, std::min(quiet, whole));
+}
+
+PrinterFault waitForPrinter(int fd, short events, PrinterWaitTime& time,
                             BreakWatch& watch) {
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - PrinterClock::now())
-                          .count();
-    if (left <= 0) return PrinterFault::kTimeout;
+    const PrinterClock::duration left = time.left();
+    // An answer that is there already is taken before any timeout.
+    if (left <= PrinterClock::duration{}) {
+      return readyNow(fd, events) ? PrinterFault::kNone
+                                  : PrinterFault::kTimeout;
+    }
+    const milliseconds slice =
+        std::min(std::chrono::ceil<milliseconds>(left), kLongestPoll);
     pollfd p{fd, events, 0};
-    const int waitMs = static_cast<int>(std::min<long long>(left, INT_MAX));
-    if (watch.waitOrBreak({&p, 1}, waitMs)) return PrinterFault::kBreak;
-    // A wait that came back early with nothing set goes on to the deadline.
+    const auto start = PrinterClock::now();
+    const bool broken =
+        watch.waitOrBreak({&p, 1}, static_cast<int>(slice.count()));
+    // A wait that came back later than asked was stopped (or not run):
+    // it counts as long as asked.
+    time.count(
+        std::min<PrinterClock::duration>(slice, PrinterClock::now() - start));
+    if (broken) return PrinterFault::kBreak;
+    // A wait that came back early with nothing set goes on.
     if (p.revents != 0) return PrinterFault::kNone;
   }
 }
 
-PrinterWrite writeToPrinter(int fd, std::string_view bytes, BreakWatch& watch) {
-  auto deadline = printerDeadline();
+PrinterWrite writeToPrinter(int fd, std::string_view bytes,
+                            PrinterWaitTime& time, BreakWatch& watch) {
+  time.renew();
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
-      deadline = printerDeadline();
+      time.renew();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -38,7 +71,7 @@ PrinterWrite writeToPrinter(int fd, std::string_view bytes, BreakWatch& watch) {
       return {PrinterFault::kNone, errno};
     }
     // Not taking bytes now: wait, but not for ever.
-    const PrinterFault waited = waitForPrinter(fd, POLLOUT, deadline, watch);
+    const PrinterFault waited = waitForPrinter(fd, POLLOUT, time, watch);
     if (waited != PrinterFault::kNone) return {waited, 0};
   }
   return {};

@@ -9,25 +9,51 @@
 
 namespace vornek {
 
-/// Seconds a printer may go without taking a character or answering
-/// before the run gives up with "Device timeout".
-inline constexpr int kPrinterPatienceSeconds = 5;
-
 /// The clock of every printer wait.
 using PrinterClock = std::chrono::steady_clock;
 
-/// The end of a printer's patience, counted from now.
-inline PrinterClock::time_point printerDeadline() {
-  return PrinterClock::now() + std::chrono::seconds(kPrinterPatienceSeconds);
-}
+/// How long a printer may keep the run waiting.
+struct PrinterPatience {
+  /// Without taking a character or answering; then "Device timeout".
+  std::chrono::milliseconds quiet = std::chrono::seconds(5);
+  /// For the whole copy however it goes on; max() for no such bound.
+  std::chrono::milliseconds whole = std::chrono::milliseconds::max();
+};
+
+/// The patience of a printer that the run does not wait on for ever.
+inline constexpr PrinterPatience kPrinterPatience{};
+
+/// The patience a printer has used up. Only the time spent in its waits
+/// counts, and of each wait no more than it asked for, so time in which
+/// the program was stopped does not count.
+class PrinterWaitTime {
+ public:
+  explicit PrinterWaitTime(PrinterPatience patience) : patience_(patience) {}
+
+  /// The printer made progress: its quiet time starts again.
+  void renew() { quiet_ = {}; }
+  /// Counts `waited`, spent in a wait on the printer.
+  void count(PrinterClock::duration waited) {
+    quiet_ += waited;
+    whole_ += waited;
+  }
+  /// What is left before one of the bounds is reached; zero once it is.
+  PrinterClock::duration left() const;
+
+ private:
+  PrinterPatience patience_;
+  PrinterClock::duration quiet_{};
+  PrinterClock::duration whole_{};
+};
 
 /// Waits until `fd` reports one of `events` (poll events), a hang-up or an
-/// error, but not past `deadline`, through `watch`, so that the user can
-/// break the wait off. Gives kNone when the descriptor is ready, kTimeout
-/// when the deadline passed first and kBreak when the user broke the run
-/// off meanwhile. Every wait on a printer goes through here.
+/// error, while `time` has patience left, through `watch`, so that the
+/// user can break the wait off. Gives kNone when the descriptor is ready,
+/// kTimeout when the patience ran out first (a descriptor found ready then
+/// still counts as ready) and kBreak when the user broke the run off
+/// meanwhile. Every wait on a printer goes through here.
 [[nodiscard]] PrinterFault waitForPrinter(int fd, short events,
-                                          PrinterClock::time_point deadline,
+                                          PrinterWaitTime& time,
                                           BreakWatch& watch);
 
 /// How writing to a printer ended: everything written (kNone, no error),
@@ -38,9 +64,10 @@ struct PrinterWrite {
 };
 
 /// Writes all of `bytes` to `fd`, waiting through `watch` while it takes
-/// nothing, but never 5 s without progress. A hang-up or an error that a
+/// nothing, each byte taken renewing `time`. A hang-up or an error that a
 /// wait reports is left to the next write to tell (EPIPE, EIO, ...).
 [[nodiscard]] PrinterWrite writeToPrinter(int fd, std::string_view bytes,
+                                          PrinterWaitTime& time,
                                           BreakWatch& watch);
 
 }  // namespace vornek

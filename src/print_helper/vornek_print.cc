@@ -20,18 +20,26 @@
 namespace vornek {
 namespace {
 
-// The helper's own bounds stay below the program's patience (5 s without
-// an answer), so that the helper can tell what went wrong, and cancel what
-// it made of the job, before the program gives up on it.
-/// Milliseconds that reaching the print system may take.
-constexpr int kConnectMs = 3000;
-/// Seconds that one answer of the print system may take (libcups waits a
-/// second more for the first one).
-constexpr double kAnswerSeconds = 3.0;
-/// Bounds of the last try to cancel a job, when the print system has
-/// already failed to answer once.
-constexpr int kCancelConnectMs = 1000;
-constexpr double kCancelAnswerSeconds = 1.0;
+/// The bounds of the helper's requests, worked out from the program's
+/// patience so that they stay below it: the helper can tell what went
+/// wrong, and cancel what it made of the job, before the program gives up
+/// on it. libcups waits up to a second for an early answer before it
+/// starts waiting for the answer, so a request without an answer takes a
+/// second more than its bound.
+struct Bounds {
+  explicit Bounds(int patienceMs)
+      : connectMs(patienceMs * 3 / 5),
+        answerSeconds(std::max(0.1, (patienceMs - 1000) * 0.75 / 1000)),
+        cancelConnectMs(patienceMs / 5),
+        cancelAnswerSeconds(std::max(0.1, patienceMs * 0.2 / 1000)) {}
+  int connectMs;               ///< reaching the print system
+  double answerSeconds;        ///< one answer of the print system
+  int cancelConnectMs;         ///< the last try to cancel a job, when
+  double cancelAnswerSeconds;  ///< the print system failed to answer once
+};
+
+/// The program's patience when it does not give one (milliseconds).
+constexpr int kDefaultPatienceMs = 5000;
 
 /// Set when the program tells the helper to stop (SIGTERM).
 volatile std::sig_atomic_t stopRequested = 0;
@@ -70,8 +78,12 @@ const char* noPassword(const char* /*prompt*/, http_t* /*http*/,
 
 // Connections to the print system, every wait on them bounded.
 struct PrintSystem {
-  Http connect(int connectMs = kConnectMs,
-               double answerSeconds = kAnswerSeconds) {
+  explicit PrintSystem(Bounds b) : bounds(b) {}
+  Http connect() { return connect(bounds.connectMs, bounds.answerSeconds); }
+  Http connectToCancel() {
+    return connect(bounds.cancelConnectMs, bounds.cancelAnswerSeconds);
+  }
+  Http connect(int connectMs, double answerSeconds) {
     Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
                            cupsEncryption(), 1, connectMs, nullptr));
     if (http) httpSetTimeout(http.get(), answerSeconds, giveUp, &timedOut);
@@ -81,6 +93,7 @@ struct PrintSystem {
   PrinterFault failure(PrinterFault otherwise) const {
     return timedOut ? PrinterFault::kTimeout : otherwise;
   }
+  Bounds bounds;
   bool timedOut = false;
 };
 
@@ -134,7 +147,7 @@ CopyEnd passCopy(http_t* http) {
 // on a new one, so that no part of a copy is printed.
 void cancelJob(PrintSystem& system, Http& http, cups_dest_t* dest, int job) {
   http.reset();
-  const Http again = system.connect(kCancelConnectMs, kCancelAnswerSeconds);
+  const Http again = system.connectToCancel();
   if (again) cupsCancelDestJob(again.get(), dest, job);
 }
 
@@ -145,8 +158,8 @@ int stopNow(PrintSystem& system, Http& http, cups_dest_t* dest, int job) {
   return 1;
 }
 
-int printCopy() {
-  PrintSystem system;
+int printCopy(Bounds bounds) {
+  PrintSystem system(bounds);
   Http http = system.connect();
   if (!http) return answerFault(PrinterFault::kUnavailable);
   if (stopRequested) return 1;
@@ -202,7 +215,8 @@ int printCopy() {
 }  // namespace
 }  // namespace vornek
 
-int main() {
+// The program gives its patience in milliseconds as the one argument.
+int main(int argc, char** argv) {
   // A program that went away is told by a failed write, not by a signal.
   std::signal(SIGPIPE, SIG_IGN);
   // Told to stop, the helper still finishes the request at hand (each is
@@ -213,5 +227,15 @@ int main() {
   sigemptyset(&stop.sa_mask);
   sigaction(SIGTERM, &stop, nullptr);
   cupsSetPasswordCB2(vornek::noPassword, nullptr);
-  return vornek::printCopy();
+  int patienceMs = vornek::kDefaultPatienceMs;
+  if (argc > 1) {
+    const std::string_view given = argv[1];
+    const auto [end, error] =
+        std::from_chars(given.data(), given.data() + given.size(), patienceMs);
+    if (error != std::errc() || end != given.data() + given.size() ||
+        patienceMs <= 0) {
+      patienceMs = vornek::kDefaultPatienceMs;
+    }
+  }
+  return vornek::printCopy(vornek::Bounds(patienceMs));
 }

@@ -1,6 +1,7 @@
 #ifndef VORNEK_WINDOWS_PLATFORM_H_
 #define VORNEK_WINDOWS_PLATFORM_H_
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,16 +23,19 @@ using SystemScreen = WindowsScreen;
 using SystemKeyboard = WindowsKeyboard;
 
 /// The printer of the print system: the Windows spooler (there is no helper
-/// program on Windows).
+/// program on Windows); `patience` for each call.
 inline SpoolerPrinter printSystemPrinter(std::string_view /*helper*/,
-                                         BreakWatch& watch) {
-  return SpoolerPrinter{std::make_unique<WindowsSpooler>(), watch};
+                                         BreakWatch& watch,
+                                         std::chrono::milliseconds patience) {
+  return SpoolerPrinter{std::make_unique<WindowsSpooler>(), watch, patience};
 }
 
-/// The printer on the device or file `device`.
+/// The printer on the device or file `device`; `patience` without taking
+/// a character.
 inline WindowsDevicePrinter devicePrinter(std::string_view device,
-                                          BreakWatch& watch) {
-  return WindowsDevicePrinter{std::string(device), watch};
+                                          BreakWatch& watch,
+                                          std::chrono::milliseconds patience) {
+  return WindowsDevicePrinter{std::string(device), watch, patience};
 }
 
 }  // namespace vornek

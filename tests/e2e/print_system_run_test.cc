@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -89,7 +90,9 @@ TEST_F(PrintSystemRun, TheCopyIsOneJobOfItsExactBytesTitledVornek) {
 }
 
 // A print server that answers every request, but each answer only after
-// `delay`: a proxy in front of the private cupsd's socket.
+// `delay`: a proxy in front of the private cupsd's socket. (An answer
+// that comes in pieces, such as "100 Continue" and then the rest, is late
+// once.)
 class SlowServer {
  public:
   SlowServer(const std::string& path, std::string target,
@@ -120,6 +123,7 @@ class SlowServer {
   struct Link {
     int client;
     int server;
+    bool asked;  ///< a request came since the last answer
   };
 
   static sockaddr_un addressOf(const std::string& path) {
@@ -144,16 +148,22 @@ class SlowServer {
       for (std::size_t i = 0; i < polled; ++i) {
         Link& link = links_[i];
         bool open = true;
-        if (fds[1 + 2 * i].revents) open = pass(link.client, link.server);
+        if (fds[1 + 2 * i].revents) {
+          open = pass(link.client, link.server);
+          link.asked = true;
+        }
         if (open && fds[2 + 2 * i].revents) {
-          std::this_thread::sleep_for(delay_);
+          // The first piece of each answer is late; the rest follows.
+          if (std::exchange(link.asked, false)) {
+            std::this_thread::sleep_for(delay_);
+          }
           open = pass(link.server, link.client);
         }
         if (!open) {
           // One end hung up: so does the link (poll skips closed ones).
           close(link.client);
           close(link.server);
-          link = {-1, -1};
+          link = {-1, -1, false};
         }
       }
       if (fds[0].revents & POLLIN) accept();
@@ -170,7 +180,7 @@ class SlowServer {
       close(server);
       return;
     }
-    links_.push_back({client, server});
+    links_.push_back({client, server, false});
   }
   // Passes everything that is there now from one end to the other; false
   // when `from` hung up.
@@ -194,15 +204,17 @@ class SlowServer {
 };
 
 TEST_F(PrintSystemRun, ASlowPrintSystemThatAlwaysAnswersGetsTheCopy) {
-  // Each answer takes 2 s, so the job takes longer than 5 s to make,
-  // but no request goes 5 s without an answer.
+  // Each answer takes 0.3 of the program's patience, so the job takes
+  // longer than the patience to make, but no request goes that long
+  // without an answer.
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
   const std::string path = cupsd.folder() + "/slow";
-  const SlowServer slow(path, cupsd.socket(), std::chrono::milliseconds(2000));
+  const SlowServer slow(path, cupsd.socket(),
+                        std::chrono::milliseconds(kQuickPatienceMs * 3 / 10));
   ASSERT_TRUE(slow.listening());
   setenv("CUPS_SERVER", path.c_str(), 1);
-  const PipedResult r = runPiped(kVornekBinary, kCopyAnswers, 40);
+  const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 40);
   ASSERT_FALSE(r.ending.timedOut);
   EXPECT_EQ(0, r.ending.code) << r.out;
   const std::vector<TestJob> jobs = cupsd.jobs("desk");

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <string>
@@ -90,6 +91,21 @@ TEST_F(DevicePrinterTest, APrinterThatTakesNothingWaitsThroughItsWatch) {
   EXPECT_EQ(1, watch.waits);
   ASSERT_EQ(1u, watch.watched.size());
   EXPECT_EQ(POLLOUT, watch.watched[0].events);
+  close(reader);
+}
+
+TEST_F(DevicePrinterTest, APrinterThatTakesNothingForItsPatienceTimesOut) {
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  while (write(reader, "#", 1) == 1) {
+  }  // full: the printer takes nothing
+  DevicePrinter printer(fifo, unwatched(), {std::chrono::milliseconds(20)});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(PrinterFault::kTimeout, printer.send("Human\r\n"));
+  EXPECT_GE(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(20));
   close(reader);
 }
 

@@ -20,6 +20,10 @@
 namespace vornek {
 namespace {
 
+// A patience short enough for tests that wait it out, long enough for a
+// shell to start.
+constexpr PrinterPatience kShortPatience{std::chrono::milliseconds(300)};
+
 // Each test puts a stand-in for the print helper, a shell script, into a
 // folder of its own.
 class PrintSystemPrinterTest : public ::testing::Test {
@@ -116,7 +120,8 @@ TEST_F(PrintSystemPrinterTest, AHelperThatGivesNoAnswerTimesOutAndIsStopped) {
   // job; then it is gone.
   PrintSystemPrinter printer(
       helper("trap 'kill $!; touch stopped; exit 1' TERM; echo $$ > pid; "
-             "sleep 60 & wait"));
+             "printf .; sleep 60 & wait"),
+      unwatched(), kShortPatience);
   EXPECT_EQ(PrinterFault::kTimeout, printer.send("Human\r\n"));
   EXPECT_TRUE(exists("stopped"));
   const pid_t pid = std::stoi(contents("pid"));
@@ -126,11 +131,12 @@ TEST_F(PrintSystemPrinterTest, AHelperThatGivesNoAnswerTimesOutAndIsStopped) {
 }
 
 TEST_F(PrintSystemPrinterTest, EachAnswerOfThePrintSystemRenewsThePatience) {
-  // Six requests a second apart take longer than the patience of 5 s, but
-  // none of them goes 5 s without an answer.
+  // Six requests 0.1 s apart take longer than the patience, but none of
+  // them goes that long without an answer.
   PrintSystemPrinter printer(
-      helper("for i in 1 2 3 4 5 6; do sleep 1; printf .; done; printf J; "
-             "cat > got; printf A"));
+      helper("for i in 1 2 3 4 5 6; do sleep 0.1; printf .; done; printf J; "
+             "cat > got; printf A"),
+      unwatched(), kShortPatience);
   EXPECT_EQ(PrinterFault::kNone, printer.send("Human\r\n"));
   EXPECT_EQ(PrinterFault::kNone, printer.finish());
   EXPECT_EQ("7\nHuman\r\n0\n", contents("got"));

@@ -307,6 +307,15 @@ TEST_F(EditedAnswer, AfterAContinueTheAnswerIsShownAgainAndEditedOn) {
             fake.rows());
 }
 
+TEST_F(EditedAnswer, ALoneEscapeIsForgottenWhenNothingFollowsInTime) {
+  // Escape, a pause, then 5: not Alt with 5, which would be ignored.
+  fake.keyboard.events = {{Key::Kind::kByte, 0x1b}, {Key::Kind::kTimedOut, 0}};
+  fake.keyboard.keys = "5\r";
+  float value = 0;
+  withConsole(fake, [&](Console& c) { value = c.readNumber(); });
+  EXPECT_EQ(5.0f, value);
+}
+
 TEST_F(EditedAnswer, CtrlCSentAsASignalBreaksTheRun) {
   fake.keyboard.events = {{Key::Kind::kByte, '1'}, {Key::Kind::kBreak, 0}};
   const int status = withConsole(fake, [](Console& c) { c.readNumber(); });

@@ -44,13 +44,16 @@ struct Dialogue {
   Character character;
 };
 
-// The character after one question answered once with `typed`.
+// The character after one question answered once with `typed`; the
+// question must not be asked again.
 template <typename Ask>
 Character answeredOnce(Ask ask, const char* typed, float race = 0) {
   Dialogue d;
   d.character.race = race;
   d.fake.answer({typed});
-  withConsole(d.fake, [&](Console& c) { ask(c, d.character); });
+  const int status =
+      withConsole(d.fake, [&](Console& c) { ask(c, d.character); });
+  EXPECT_EQ(-1, status) << typed << " was asked for again";
   return d.character;
 }
 

@@ -76,10 +76,45 @@ void addFlags(int fd, int flags) {
     close(screen[1]);
   }
   signal(SIGPIPE, SIG_DFL);
+  for (int sig : options.ignoredSignals) ::signal(sig, SIG_IGN);
   prepareChild(options.directory);
   setenv("TERM", options.term.c_str(), 1);
   execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
   _exit(127);
+}
+
+// In the shell: a job in a process group of its own that takes the
+// terminal `slave` when told by SIGUSR1 and then waits to be killed.
+pid_t startSecondJob(int slave) {
+  sigset_t usr1, old;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &usr1, &old);  // before the job can be told
+  const pid_t other = fork();
+  if (other == 0) {
+    setpgid(0, 0);
+    int sig = 0;
+    sigwait(&usr1, &sig);
+    ::signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(slave, getpgrp());
+    for (;;) pause();
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return other;
+}
+
+// The numbers in /proc/<pid>/syscall: the system call a sleeping process
+// is in, then its arguments (empty when it runs).
+std::vector<unsigned long> syscallOf(pid_t pid) {
+  std::istringstream in(
+      fileContents("/proc/" + std::to_string(pid) + "/syscall"));
+  std::vector<unsigned long> numbers;
+  std::string word;
+  while (in >> word) {
+    if (word == "running") return {};
+    numbers.push_back(std::stoul(word, nullptr, 0));
+  }
+  return numbers;
 }
 
 }  // namespace
@@ -128,6 +163,7 @@ TerminalRun::TerminalRun(const std::string& binary,
     ioctl(slave_, TIOCSCTTY, 0);
     close(master_);
     close(report[0]);
+    const pid_t other = options.secondJob ? startSecondJob(slave_) : -1;
     const pid_t job = fork();
     if (job == 0) {
       setpgid(0, 0);
@@ -137,7 +173,8 @@ TerminalRun::TerminalRun(const std::string& binary,
       close(report[1]);
       execOnTerminal(slave_, binary, options);
     }
-    (void)!write(report[1], &job, sizeof job);
+    const pid_t jobs[] = {job, other};
+    (void)!write(report[1], jobs, sizeof jobs);
     int status = 0;
     while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
     }
@@ -148,12 +185,18 @@ TerminalRun::TerminalRun(const std::string& binary,
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
   }
   close(report[1]);
-  if (read(report[0], &job_, sizeof job_) != sizeof job_) job_ = -1;
+  pid_t jobs[2] = {-1, -1};
+  if (read(report[0], jobs, sizeof jobs) == sizeof jobs) {
+    job_ = jobs[0];
+    secondJob_ = jobs[1];
+  }
   close(report[0]);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 TerminalRun::~TerminalRun() {
+  // Not a child of the test: it is only killed.
+  if (secondJob_ > 0) kill(secondJob_, SIGKILL);
   if (!ended_ && pid_ > 0) {
     if (job_ > 0) kill(job_, SIGKILL);
     kill(pid_, SIGKILL);
@@ -234,6 +277,8 @@ bool TerminalRun::answer(const std::string& question, const std::string& keys) {
 
 Ending TerminalRun::waitForEnd(double seconds) {
   const Ending e = waitBounded(pid_, seconds);
+  // A program that outlived the shell's kill must not run on.
+  if (e.timedOut && job_ > 0 && job_ != pid_) kill(job_, SIGKILL);
   ended_ = true;
   drain(20);
   return e;
@@ -282,6 +327,75 @@ struct termios TerminalRun::settings() const {
   struct termios now {};
   tcgetattr(slave_, &now);
   return now;
+}
+
+bool TerminalRun::waitForKeysRead(double seconds) const {
+  return waitUntil(
+      [&] {
+        int waiting = -1;
+        return ioctl(slave_, TIOCINQ, &waiting) == 0 && waiting == 0;
+      },
+      seconds);
+}
+
+bool TerminalRun::foregroundSecondJob() const {
+  if (secondJob_ <= 0) return false;
+  kill(secondJob_, SIGUSR1);
+  return waitUntil([&] { return tcgetpgrp(master_) == secondJob_; });
+}
+
+void TerminalRun::stopOutput(bool stop) const {
+  tcflow(slave_, stop ? TCOOFF : TCOON);
+}
+
+bool waitForEndlessPoll(pid_t pid, double seconds) {
+  return waitUntil(
+      [&] {
+        const std::vector<unsigned long> call = syscallOf(pid);
+        if (call.size() < 4) return false;
+        // poll's limit is an int, -1 for none; ppoll's a pointer, null.
+        return (call[0] == SYS_poll && static_cast<int>(call[3]) == -1) ||
+               (call[0] == SYS_ppoll && call[3] == 0);
+      },
+      seconds);
+}
+
+bool waitForBlockedWrite(pid_t pid, double seconds) {
+  return waitUntil(
+      [&] {
+        const std::vector<unsigned long> call = syscallOf(pid);
+        return !call.empty() && call[0] == SYS_write;
+      },
+      seconds);
+}
+
+bool waitForDelivery(pid_t pid, int sig, double seconds) {
+  const std::string file = "/proc/" + std::to_string(pid) + "/status";
+  const unsigned long long bit = 1ull << (sig - 1);
+  return waitUntil(
+      [&] {
+        std::istringstream status(fileContents(file));
+        bool pending = false;
+        for (std::string line; std::getline(status, line);) {
+          // The thread's own pending signals and the process's.
+          if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+            pending =
+                pending || (std::stoull(line.substr(7), nullptr, 16) & bit);
+          }
+        }
+        return !pending;
+      },
+      seconds);
+}
+
+long readCalls(pid_t pid) {
+  std::istringstream io(fileContents("/proc/" + std::to_string(pid) + "/io"));
+  for (std::string name; io >> name;) {
+    long count = -1;
+    io >> count;
+    if (name == "syscr:") return count;
+  }
+  return -1;
 }
 
 bool waitForPoll(pid_t pid, double seconds) {
@@ -458,6 +572,13 @@ PipedResult PipedRun::finish(double seconds) {
 }
 
 int PipedRun::inputFlags() const { return fcntl(inRead_, F_GETFL); }
+
+void PipedRun::limitDescriptors(int most) const {
+  struct rlimit limit {};
+  prlimit(pid_, RLIMIT_NOFILE, nullptr, &limit);
+  limit.rlim_cur = most > 0 ? static_cast<rlim_t>(most) : limit.rlim_max;
+  prlimit(pid_, RLIMIT_NOFILE, &limit, nullptr);
+}
 
 PipedResult runPiped(const std::string& binary, const std::string& input,
                      double seconds, bool closeScreen) {

@@ -44,6 +44,12 @@ struct TerminalOptions {
   /// The standard output is a pipe whose reader went away, as in
   /// `vornek | head` once head has ended.
   bool screenReaderGone = false;
+  /// Signals the program's parent ignores, so the program starts with them
+  /// ignored (SIGHUP under nohup, say).
+  std::vector<int> ignoredSignals;
+  /// The shell also runs a second job, in a process group of its own, that
+  /// can be given the terminal (foregroundSecondJob).
+  bool secondJob = false;
 };
 
 /// The built program run on a pseudo-terminal of 80 x 25 (or wider), read
@@ -81,6 +87,14 @@ class TerminalRun {
   bool waitForStop(double seconds = 5) const;
   /// Waits until the terminal is in raw mode (no line editing).
   bool waitForRawMode(double seconds = 5) const;
+  /// Waits until the program has read every key typed so far.
+  bool waitForKeysRead(double seconds = 5) const;
+  /// Makes the second job's process group the terminal's foreground, so
+  /// the program runs in the background; false when that did not happen.
+  bool foregroundSecondJob() const;
+  /// Stops the terminal's output (true), as flow control does, or starts it
+  /// again (false).
+  void stopOutput(bool stop) const;
   /// Sends a signal to the program.
   void signal(int number) const;
   /// Writes to the terminal from outside the program, as a shell does
@@ -111,6 +125,7 @@ class TerminalRun {
 
   pid_t pid_ = -1;  ///< the session leader that stands in for a shell
   pid_t job_ = -1;  ///< the program itself
+  pid_t secondJob_ = -1;
   int master_ = -1;
   int slave_ = -1;
   struct termios before_ {};
@@ -126,6 +141,21 @@ bool sameSettings(const struct termios& a, const struct termios& b);
 /// Waits until `pid` sleeps in poll(2), as the program does wherever it
 /// waits; false after `seconds`.
 bool waitForPoll(pid_t pid, double seconds = 5);
+
+/// Waits until `pid` sleeps in poll(2) without a time limit; false after
+/// `seconds`.
+bool waitForEndlessPoll(pid_t pid, double seconds = 5);
+
+/// Waits until `pid` sleeps in write(2), as on output that cannot go on;
+/// false after `seconds`.
+bool waitForBlockedWrite(pid_t pid, double seconds = 5);
+
+/// Waits until signal `sig` sent to `pid` has been delivered to it; false
+/// after `seconds`.
+bool waitForDelivery(pid_t pid, int sig, double seconds = 5);
+
+/// How many reads `pid` has made so far (-1 once it is gone).
+long readCalls(pid_t pid);
 
 /// True when a descriptor of `pid` is open on `path`.
 bool hasOpen(pid_t pid, const std::string& path);
@@ -184,6 +214,9 @@ class PipedRun {
   PipedResult finish(double seconds = 5);
   /// The flags of the input pipe's file description now.
   int inputFlags() const;
+  /// Lets the program have at most `most` descriptors open from now on, as
+  /// prlimit(1) does; 0: as many as its hard limit allows.
+  void limitDescriptors(int most) const;
   /// The program's process.
   pid_t pid() const { return pid_; }
 

@@ -217,6 +217,29 @@ TEST(PipedRun, NonBlockingInputIsWaitedOn) {
   EXPECT_EQ(16u, sheetOf(lines(r.out), "Human").size()) << r.out;
 }
 
+// Another reader of the same non-blocking input may take what woke the
+// program up, so that the read finds nothing: "try again" is no end there
+// either. Here the read comes without a wait, after a wait the system
+// refused (more descriptors to watch than the program may have open).
+TEST(PipedRun, NothingToReadAtAReadOfNonBlockingInputIsNoEnd) {
+  PipedOptions options;
+  options.nonBlockingInput = true;
+  PipedRun run(kTestBuildBinary, options);
+  ASSERT_TRUE(run.waitForOutput("What level"));
+  ASSERT_TRUE(waitForPoll(run.pid()));
+  run.limitDescriptors(1);
+  run.write("5\n");
+  ASSERT_TRUE(run.waitForOutput("What race is your character?\n? "));
+  const long before = readCalls(run.pid());
+  ASSERT_TRUE(waitUntil([&] { return readCalls(run.pid()) > before + 1; }))
+      << run.finish().out;
+  run.limitDescriptors(0);
+  run.write("6\n1\nn\n");
+  const PipedResult r = run.finish();
+  EXPECT_EQ(0, r.ending.code);
+  EXPECT_EQ(kFixedLuckSheet, sheetOf(lines(r.out), "Human")) << r.out;
+}
+
 TEST(PipedRun, NonBlockingOutputIsWaitedOn) {
   PipedOptions options;
   options.nonBlockingOutput = true;

@@ -74,7 +74,9 @@ TEST(TerminalRun, AWholeRunToTheSheet) {
 }
 
 TEST(TerminalRun, EachLineEndsOnceWhateverTheTerminalMakesOfALineFeed) {
-  for (const tcflag_t off : {tcflag_t{0}, tcflag_t{ONLCR}}) {
+  // Without OPOST the terminal passes a line feed on as it is, whatever
+  // ONLCR says.
+  for (const tcflag_t off : {tcflag_t{0}, tcflag_t{ONLCR}, tcflag_t{OPOST}}) {
     TerminalOptions options;
     options.outputFlagsOff = off;
     TerminalRun run(kTestBuildBinary, options);
@@ -214,20 +216,23 @@ TEST(TerminalRun, CtrlCBreaksTheRunAndRestoresTheTerminal) {
   EXPECT_TRUE(run.hasSettingsBefore());
 }
 
-TEST(TerminalRun, AnErrorReportWaitsForAKey) {
-  TerminalRun run(kVornekBinary);
-  ASSERT_TRUE(run.waitForText("What level"));
-  run.type("2E38\r6\r1\rn\r");  // hit points beyond the float range
-  ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
-  EXPECT_TRUE(run.waitForText("Overflow in module VORNEK!  at address "));
-  ASSERT_TRUE(run.waitForRawMode());
-  // An arrow key sends several bytes and is one key; what is typed after it
-  // is left to the shell.
-  run.typeAtOnce("\x1b[Als\r");
-  const Ending end = run.waitForEnd();
-  EXPECT_EQ(1, end.code);
-  EXPECT_TRUE(run.hasSettingsBefore());
-  EXPECT_EQ("ls\r", run.unreadInput());
+// A key that sends several bytes (an arrow, a character beyond ASCII) is
+// one key; what is typed after it is left to the shell.
+TEST(TerminalRun, AnErrorReportWaitsForOneKey) {
+  for (const char* key :
+       {"x", "\x1b[A", "\xc3\xa9", "\xe6\x97\xa5", "\xf0\x9f\x98\x80"}) {
+    TerminalRun run(kVornekBinary);
+    // Hit points beyond the float range.
+    ASSERT_TRUE(run.answer("What level", "2E38\r6\r1\rn\r"));
+    ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
+    EXPECT_TRUE(run.waitForText("Overflow in module VORNEK!  at address "));
+    ASSERT_TRUE(run.waitForRawMode());
+    run.typeAtOnce(std::string(key) + "ls\r");
+    const Ending end = run.waitForEnd();
+    EXPECT_EQ(1, end.code);
+    EXPECT_TRUE(run.hasSettingsBefore());
+    EXPECT_EQ("ls\r", run.unreadInput()) << key;
+  }
 }
 
 TEST(TerminalRun, KeysTheRunDoesNotReadAreLeftToTheShell) {
@@ -242,18 +247,36 @@ TEST(TerminalRun, KeysTheRunDoesNotReadAreLeftToTheShell) {
   }
 }
 
+// Each stop, not only the first, gives the terminal back.
 TEST(TerminalRun, AStopWhileTypingGivesTheTerminalBackUntilContinued) {
   TerminalRun run(kVornekBinary);
   ASSERT_TRUE(run.answer("What level", "1"));
   ASSERT_TRUE(run.waitForText("? 1"));
-  run.signal(SIGTSTP);
-  ASSERT_TRUE(run.waitForStop());
-  EXPECT_TRUE(run.hasSettingsBefore());
-  run.signal(SIGCONT);
-  ASSERT_TRUE(run.waitForRawMode());
+  for (int stop = 1; stop <= 2; ++stop) {
+    run.signal(SIGTSTP);
+    ASSERT_TRUE(run.waitForStop()) << stop;
+    EXPECT_TRUE(run.hasSettingsBefore()) << stop;
+    run.signal(SIGCONT);
+    ASSERT_TRUE(run.waitForRawMode()) << stop;
+  }
   run.type("2\r");
   ASSERT_TRUE(run.waitForText("What race"));
   breakOffAndCheckTerminal(run);
+}
+
+// An Escape that nothing follows in time is a key of its own, ignored: the
+// key after it is typed as it is, not taken for Alt with that key.
+TEST(TerminalRun, ALoneEscapeIsForgottenWhenNothingFollowsInTime) {
+  TerminalRun run(kTestBuildBinary);
+  ASSERT_TRUE(run.answer("What level", "\x1b"));
+  // Read, waited on for what may follow and given up: the program waits
+  // for the next key without a limit again.
+  ASSERT_TRUE(run.waitForKeysRead());
+  ASSERT_TRUE(waitForEndlessPoll(run.pid()));
+  run.type("5\r6\r1\rn\r");
+  ASSERT_TRUE(run.waitForText("Hitpoints:"));
+  EXPECT_TRUE(hasRow(run.screen(), "Level: 5"));
+  EXPECT_EQ(0, run.waitForEnd().code);
 }
 
 TEST(TerminalRun, ADumbTerminalGetsNoControlSequences) {
@@ -320,6 +343,59 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(Moment::kWhileTyping,
                                          Moment::kRightAfterEnter)),
     caseName);
+
+// A signal the parent ignored stays ignored, as under nohup (SIGHUP) or for
+// a job started with & by a shell without job control (SIGINT).
+TEST(TerminalRun, ASignalIgnoredByTheParentLeavesTheRunGoing) {
+  for (const int sig : {SIGHUP, SIGINT}) {
+    TerminalOptions options;
+    options.ignoredSignals = {sig};
+    TerminalRun run(kTestBuildBinary, options);
+    reach(run, Moment::kWhileTyping);
+    run.signal(sig);
+    ASSERT_TRUE(waitForDelivery(run.pid(), sig));
+    run.type("\r6\r1\rn\r");
+    ASSERT_TRUE(run.waitForText("Hitpoints:")) << sigabbrev_np(sig);
+    EXPECT_TRUE(hasRow(run.screen(), "Level: 12"));
+    const Ending end = run.waitForEnd();
+    EXPECT_EQ(0, end.code) << "signal " << end.signal;
+    EXPECT_TRUE(run.hasSettingsBefore());
+  }
+}
+
+// Sent to the background, where a shell put the program when it gave the
+// terminal to another job, the program still gives the terminal back.
+TEST(TerminalRun, AnEndingSignalInTheBackgroundGivesTheTerminalBack) {
+  TerminalOptions options;
+  options.secondJob = true;
+  TerminalRun run(kVornekBinary, options);
+  reach(run, Moment::kWhileTyping);
+  ASSERT_TRUE(run.foregroundSecondJob());
+  run.signal(SIGTERM);
+  const Ending end = run.waitForEnd();
+  EXPECT_FALSE(end.timedOut);
+  EXPECT_EQ(SIGTERM, end.signal) << "exit " << end.code;
+  EXPECT_TRUE(run.hasSettingsBefore());
+}
+
+// A SIGINT while the sheet waits for output that was stopped is no answer's
+// Ctrl+C: once the output goes on and the sheet is out, the run ends by it.
+TEST(TerminalRun, SigintWhileTheSheetIsHeldUpEndsTheRunBySigint) {
+  TerminalRun run(kTestBuildBinary);
+  ASSERT_TRUE(run.answer("What level", "5\r6\r1\rn"));
+  ASSERT_TRUE(run.waitForText("? n"));
+  run.stopOutput(true);
+  run.type("\r");
+  ASSERT_TRUE(waitForBlockedWrite(run.pid()));
+  run.signal(SIGINT);
+  ASSERT_TRUE(waitForDelivery(run.pid(), SIGINT));
+  ASSERT_TRUE(waitForBlockedWrite(run.pid()));  // taken note of, held up still
+  run.stopOutput(false);
+  const Ending end = run.waitForEnd();
+  EXPECT_EQ(SIGINT, end.signal) << "exit " << end.code;
+  EXPECT_EQ(shownSheet(), run.screen().rows());
+  EXPECT_TRUE(run.hasSettingsBefore());
+}
 
 // A SIGINT is a Ctrl+C at the answer the program reads when it comes: right
 // after an Enter that is the level answer if the Enter was not read yet,

@@ -37,10 +37,12 @@ struct ScriptedKeyboard : Keyboard {
   KeyboardMode mode() const override { return keyboardMode; }
   void holdTerminal() override { ++holds; }
   void releaseTerminal() override { --holds; }
-  Key readKey(int) override {
-    if (!events.empty()) {
+  Key readKey(int waitMs) override {
+    while (!events.empty()) {
       const Key key = events.front();
       events.pop_front();
+      // A pause: a wait with a limit ends in it, one without sits it out.
+      if (key.kind == Key::Kind::kTimedOut && waitMs < 0) continue;
       if (key.kind == Key::Kind::kContinued && screen != nullptr) {
         screen->written += screen->pending + shellLines;
         screen->pending.clear();
@@ -67,7 +69,9 @@ struct ScriptedKeyboard : Keyboard {
   KeyboardMode keyboardMode = KeyboardMode::kLines;
   std::deque<KeyboardLine> lines;
   std::string keys;
-  std::deque<Key> events;             ///< played before `keys`, one per readKey
+  /// Played before `keys`, one per readKey; kTimedOut is a pause longer
+  /// than any wait.
+  std::deque<Key> events;
   RecordingScreen* screen = nullptr;  ///< seen at a discard and a continue
   std::string shownAtDiscard;         ///< what the screen had shown then
   /// What a shell writes on the screen while the program is stopped; it

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -84,14 +85,17 @@ void addFlags(int fd, int flags) {
 }
 
 // In the shell: a job in a process group of its own that takes the
-// terminal `slave` when told by SIGUSR1 and then waits to be killed.
+// terminal `slave` when told by SIGUSR1 and ends with the shell.
 pid_t startSecondJob(int slave) {
   sigset_t usr1, old;
   sigemptyset(&usr1);
   sigaddset(&usr1, SIGUSR1);
   sigprocmask(SIG_BLOCK, &usr1, &old);  // before the job can be told
+  const pid_t shell = getpid();
   const pid_t other = fork();
   if (other == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != shell) _exit(0);
     setpgid(0, 0);
     int sig = 0;
     sigwait(&usr1, &sig);
@@ -178,6 +182,10 @@ TerminalRun::TerminalRun(const std::string& binary,
     int status = 0;
     while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
     }
+    if (other > 0) {
+      kill(other, SIGKILL);
+      waitpid(other, nullptr, 0);
+    }
     if (WIFSIGNALED(status)) {
       ::signal(WTERMSIG(status), SIG_DFL);
       raise(WTERMSIG(status));
@@ -195,8 +203,6 @@ TerminalRun::TerminalRun(const std::string& binary,
 }
 
 TerminalRun::~TerminalRun() {
-  // Not a child of the test: it is only killed.
-  if (secondJob_ > 0) kill(secondJob_, SIGKILL);
   if (!ended_ && pid_ > 0) {
     if (job_ > 0) kill(job_, SIGKILL);
     kill(pid_, SIGKILL);

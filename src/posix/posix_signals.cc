@@ -334,6 +334,18 @@ bool holdRawMode(bool raw) {
   return rawActive.load();
 }
 
+bool letTerminalSendSignals() {
+  if (!rawWanted) return false;
+  if ((rawSettings.c_lflag & ISIG) != 0) return true;
+  rawSettings.c_lflag |= ISIG;
+  if (!rawActive.load()) return true;  // taken so when the terminal is back
+  if (tcsetattr(kTerminalFd, TCSANOW, &rawSettings) != 0) {
+    rawSettings.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    return false;
+  }
+  return true;
+}
+
 SignalNews actOnSignals() {
   SignalNews news;
   for (;;) {

@@ -41,6 +41,10 @@ void releaseSignals();
 /// own settings back (false); a stop does not change what was asked. True
 /// when the terminal is now as asked.
 bool holdRawMode(bool raw);
+/// While raw mode is held, lets the terminal turn Ctrl+C into SIGINT (and
+/// its other signal keys into theirs) instead of passing it on as a key,
+/// for the rest of the hold; true when it does.
+bool letTerminalSendSignals();
 /// Acts on the signals that came: an ending signal ends the process and a
 /// stop stops it, in both cases with the terminal given back first; raw
 /// mode is there again on return when it was held. A SIGINT is kept for

@@ -135,6 +135,7 @@ void PosixKeyboard::holdTerminal() {
 void PosixKeyboard::releaseTerminal() {
   if (!holding_) return;
   holding_ = false;
+  signalKeys_ = false;
   releaseSignals();
 }
 
@@ -277,7 +278,13 @@ void PosixKeyboard::dropRestOfKey(unsigned char first) {
 
 bool PosixKeyboard::waitOrBreak(std::span<pollfd> fds, int waitMs) {
   if (takeBreak()) return true;
-  const bool watchKeys = holding_ && mode_ == KeyboardMode::kEditor && !ended_;
+  // From the first printer wait on, Ctrl+C comes as a signal, so that no
+  // key is read while the printer is waited on: keys typed meanwhile stay
+  // for whatever reads the terminal next. Only a terminal that refuses
+  // that has its keys read here, a byte at a time.
+  const bool raw = holding_ && mode_ == KeyboardMode::kEditor;
+  if (raw && !signalKeys_) signalKeys_ = letTerminalSendSignals();
+  const bool watchKeys = raw && !signalKeys_ && !ended_;
   std::vector<pollfd> all(fds.begin(), fds.end());
   if (watchKeys) all.push_back({kKeyboardFd, POLLIN, 0});
   pollWatchingSignals(all, waitMs);

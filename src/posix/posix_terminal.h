@@ -57,8 +57,8 @@ class PosixKeyboard final : public Keyboard, public BreakWatch {
   void discardTypeAhead() override;
   void waitForKey() override;
 
-  /// BreakWatch: while the terminal is held, keys typed during the wait
-  /// are kept as type-ahead and a Ctrl+C among them breaks the run off.
+  /// BreakWatch: Ctrl+C breaks the run off; keys typed during the wait
+  /// are left unread.
   bool waitOrBreak(std::span<pollfd> fds, int waitMs) override;
 
  private:
@@ -74,6 +74,7 @@ class PosixKeyboard final : public Keyboard, public BreakWatch {
   bool afterCarriageReturn_ = false;  ///< the last line ended with a CR
   bool ended_ = false;
   bool broken_ = false;
+  bool signalKeys_ = false;  ///< Ctrl+C comes as SIGINT, not as a key
 };
 
 }  // namespace vornek

@@ -110,7 +110,7 @@ PrinterFault PrintSystemPrinter::start() {
   settings.take(posix_spawn_file_actions_addopen(&settings.actions, 2,
                                                  "/dev/null", O_WRONLY, 0));
   // A process group of its own, so that keys typed at the terminal reach
-  // only the program; the helper is stopped through its pipes.
+  // only the program, and the helper is stopped with all it started.
   sigset_t none;
   sigemptyset(&none);
   settings.take(posix_spawnattr_setsigmask(&settings.attributes, &none));
@@ -219,9 +219,11 @@ void PrintSystemPrinter::stopHelper() {
   // has made of the job rather than leave it on the queue. It is given the
   // time for that, bounded; the user who broke the run off is not asked
   // twice.
+  // Signals go to the helper's process group, so that whatever it started
+  // stops with it.
   const bool gaveUp =
       fault_ == PrinterFault::kTimeout || fault_ == PrinterFault::kBreak;
-  if (gaveUp) kill(helper_, SIGTERM);
+  if (gaveUp) kill(-helper_, SIGTERM);
   if (gaveUp || (jobCreated_ && fault_ == PrinterFault::kNone)) {
     PrinterWaitTime waited({patience_.quiet});
     for (;;) {
@@ -236,7 +238,8 @@ void PrintSystemPrinter::stopHelper() {
       }
     }
   }
-  kill(helper_, SIGKILL);  // still a child of ours, so the id is its own
+  // The helper is not reaped yet, so its group is still its own.
+  kill(-helper_, SIGKILL);
   while (waitpid(helper_, nullptr, 0) < 0 && errno == EINTR) {
   }
   close(answers_);

@@ -247,6 +247,27 @@ TEST(TerminalRun, KeysTheRunDoesNotReadAreLeftToTheShell) {
   }
 }
 
+// Keys typed while the printer is waited on are not read either: Ctrl+C
+// comes as a signal then.
+TEST(TerminalRun, KeysTypedWhileThePrinterIsWaitedOnAreLeftToTheShell) {
+  const ScratchDirectory dir;
+  const std::string device = dir.file(kTestPrinterDevice);
+  StalledPrinter printer(device);
+  TerminalOptions options;
+  options.directory = dir.path();
+  TerminalRun run(kTestBuildBinary, options);
+  ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
+  ASSERT_TRUE(waitUntil([&] { return hasOpen(run.pid(), device); }));
+  ASSERT_TRUE(waitForPoll(run.pid()));
+  run.typeAtOnce("echo hi\r");
+  ASSERT_TRUE(waitForPoll(run.pid()));
+  printer.release();
+  EXPECT_EQ(0, run.waitForEnd().code);
+  EXPECT_TRUE(run.hasSettingsBefore());
+  EXPECT_EQ("echo hi\r", run.unreadInput());
+  EXPECT_NE(std::string::npos, printer.received().find("Hitpoints: "));
+}
+
 // Each stop, not only the first, gives the terminal back.
 TEST(TerminalRun, AStopWhileTypingGivesTheTerminalBackUntilContinued) {
   TerminalRun run(kVornekBinary);

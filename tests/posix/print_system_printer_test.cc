@@ -24,6 +24,15 @@ namespace {
 // shell to start.
 constexpr PrinterPatience kShortPatience{std::chrono::milliseconds(300)};
 
+// True once process `pid` has ended (a zombie has too).
+bool ended(pid_t pid) {
+  return testing::waitUntil([&] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string id, name, state;
+    return !(stat >> id >> name >> state) || state == "Z";
+  });
+}
+
 // Each test puts a stand-in for the print helper, a shell script, into a
 // folder of its own.
 class PrintSystemPrinterTest : public ::testing::Test {
@@ -158,14 +167,40 @@ struct BreakingWatch : BreakWatch {
 };
 
 TEST_F(PrintSystemPrinterTest, CtrlCWhileTheHelperIsWaitedOnBreaksOffAtOnce) {
+  // The helper is told to stop by SIGTERM, so that it can cancel its job.
   BreakingWatch watch(dir + "/pid");
   PrintSystemPrinter printer(
-      helper("echo $$ > pid.new; mv pid.new pid; exec sleep 60"), watch);
+      helper("trap 'echo TERM > seen; exit 1' TERM; "
+             "echo $$ > pid.new; mv pid.new pid; sleep 60 & wait"),
+      watch);
   EXPECT_EQ(PrinterFault::kBreak, printer.send("Human\r\n"));
   EXPECT_EQ(1, watch.waits);
   const pid_t pid = std::stoi(contents("pid"));
   EXPECT_EQ(-1, kill(pid, 0));  // stopped, not left to print
   EXPECT_EQ(ESRCH, errno);
+  EXPECT_EQ("TERM\n", contents("seen"));
+}
+
+TEST_F(PrintSystemPrinterTest, WhatTheHelperStartedStopsWithIt) {
+  {
+    // Its child keeps the answers open: the helper does not end by itself.
+    PrintSystemPrinter printer(
+        helper("sleep 60 & echo $! > child; printf J; cat > /dev/null; "
+               "printf A"),
+        unwatched(), kShortPatience);
+    EXPECT_EQ(PrinterFault::kNone, printer.send("Human\r\n"));
+    EXPECT_EQ(PrinterFault::kNone, printer.finish());
+  }
+  EXPECT_TRUE(ended(std::stoi(contents("child"))));
+}
+
+TEST_F(PrintSystemPrinterTest, AHelperThatNeverEndsItsWorkIsBoundedAsAWhole) {
+  // Its progress renews the patience each time, but not the bound of the
+  // whole copy.
+  PrintSystemPrinter printer(
+      helper("while :; do printf .; sleep 0.02; done"), unwatched(),
+      {std::chrono::milliseconds(300), std::chrono::milliseconds(600)});
+  EXPECT_EQ(PrinterFault::kTimeout, printer.send("Human\r\n"));
 }
 
 TEST_F(PrintSystemPrinterTest, ACopyBrokenOffLacksItsLastRecord) {

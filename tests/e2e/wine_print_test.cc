@@ -1,0 +1,151 @@
+// The Windows program printing through wine's print support: the Windows
+// spooler of wine hands a GDI document to the CUPS default queue as one
+// PostScript job. Wine reaches the private cupsd of the test through
+// CUPS_SERVER, as any CUPS client does.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "e2e/private_cupsd.h"
+#include "e2e_paths.h"
+#include "support/files.h"
+
+namespace vornek::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr const char* kCopyAnswers = "5\n6\n1\ny\n";
+constexpr double kRunSeconds = 30;
+
+// A line of a Windows transcript without its CR.
+std::string withoutCr(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string withoutTrailingBlanks(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+// The lines of the copy that a transcript's sheet asks for, as text read
+// back from paper has them: without the commentary or trailing blanks.
+Lines copyLinesOf(const std::string& transcript) {
+  const Lines out = lines(transcript);
+  std::size_t first = out.size();
+  while (first > 0 && withoutCr(out[first - 1]) != "Human") --first;
+  Lines copy;
+  for (std::size_t i = first - 1; i < out.size(); ++i) {
+    const std::string line = withoutCr(out[i]);
+    if (line.rfind("(", 0) != 0) copy.push_back(withoutTrailingBlanks(line));
+  }
+  return copy;
+}
+
+// The output of a shell command, none when it failed.
+std::optional<std::string> commandOutput(const std::string& command) {
+  struct Close {
+    void operator()(FILE* f) const { pclose(f); }
+  };
+  const std::unique_ptr<FILE, Close> pipe(popen(command.c_str(), "r"));
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n = 0;
+       (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
+    out.append(buffer, n);
+  }
+  return out;
+}
+
+// The text of a PostScript document, line by line, as printed: through
+// ps2pdf and pdftotext, without the page's form feed and trailing blanks.
+Lines textOf(const std::string& postScript) {
+  const ScratchDirectory folder;
+  std::ofstream(folder.file("job.ps"), std::ios::binary) << postScript;
+  const std::string pdf = folder.file("job.pdf");
+  const std::optional<std::string> text = commandOutput(
+      std::string("timeout 60 ") + kPs2Pdf + " " + folder.file("job.ps") + " " +
+      pdf + " && timeout 60 " + kPdfToText + " -layout " + pdf + " -");
+  Lines read;
+  if (!text) return read;
+  for (std::string line : lines(*text)) {
+    if (!line.empty() && line.front() == '\f') line.erase(0, 1);
+    read.push_back(withoutTrailingBlanks(line));
+  }
+  while (!read.empty() && read.back().empty()) read.pop_back();
+  return read;
+}
+
+class WinePrintRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kWindowsProgram)) {
+      GTEST_SKIP() << "no Windows program at " << kWindowsProgram
+                   << " (cmake --preset windows)";
+    }
+    if (!std::filesystem::exists(kWinePrefix)) {
+      GTEST_SKIP() << "no wine prefix at " << kWinePrefix;
+    }
+  }
+
+  // Runs the Windows program with answers ending in a copy; expects it to
+  // end after the complete sheet with the error report for `message`.
+  static void expectReport(const std::string& message) {
+    const PipedResult r = runPiped(kWineRun, kCopyAnswers, kRunSeconds);
+    ASSERT_FALSE(r.ending.timedOut) << message;
+    EXPECT_EQ(1, r.ending.code) << message;
+    EXPECT_EQ("", r.err);
+    const Lines out = lines(r.out);
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(0u, out[out.size() - 3].rfind("Hitpoints: ", 0)) << r.out;
+    EXPECT_EQ("", withoutCr(out[out.size() - 2]));
+    EXPECT_EQ(0u, out.back().rfind(message + " in module VORNEK!  at ", 0))
+        << out.back();
+  }
+};
+
+TEST_F(WinePrintRun, TheCopyIsOneJobOfItsLinesTitledVornek) {
+  const PrivateCupsd cupsd({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const PipedResult r = runPiped(kWineRun, kCopyAnswers, kRunSeconds);
+  ASSERT_FALSE(r.ending.timedOut);
+  EXPECT_EQ(0, r.ending.code);
+  EXPECT_EQ("", r.err);
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(1u, jobs.size());
+  EXPECT_EQ("vornek", jobs[0].title);
+  const std::optional<std::string> printed = cupsd.printed(jobs[0].id);
+  ASSERT_TRUE(printed.has_value());
+  EXPECT_EQ(0u, printed->rfind("%!PS", 0));
+  const Lines copy = copyLinesOf(r.out);
+  EXPECT_EQ(10u, copy.size());
+  EXPECT_EQ(copy, textOf(*printed));
+}
+
+TEST_F(WinePrintRun, WithNoQueueThereIsNoDefaultPrinter) {
+  const PrivateCupsd cupsd({}, "");
+  ASSERT_EQ("", cupsd.failure());
+  expectReport("Device unavailable");
+}
+
+TEST_F(WinePrintRun, ADocumentTheQueueRefusesIsAnIoError) {
+  for (const char* settings : {"Accepting No", "OpPolicy refuse"}) {
+    SCOPED_TRACE(settings);
+    const PrivateCupsd cupsd({{"desk", settings}}, "desk");
+    ASSERT_EQ("", cupsd.failure());
+    expectReport("Device I/O error");
+    EXPECT_TRUE(cupsd.jobs("desk").empty());
+  }
+}
+
+}  // namespace
+}  // namespace vornek::testing

@@ -4,12 +4,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bitset>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -79,30 +83,31 @@ std::optional<Action> actionOf(int signal) {
   return std::nullopt;
 }
 
-// What the handlers share with the program. The flags are the truth; the
-// pipe only wakes up a wait, so a full pipe loses nothing.
+// What the handlers share with the program, and only that. The flags are
+// the truth; the pipe only wakes up a wait, so a full pipe loses nothing.
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 std::array<std::atomic<bool>, kSignalCount> pendingSignals{};
-int signalPipe[2] = {-1, -1};
+std::atomic<int> wakeUpPipe{-1};     // the write end; -1: none
 std::atomic<bool> rawActive{false};  // the terminal is in raw mode now
 struct termios ownSettings {};       // the terminal's own, to give back
-struct termios rawSettings {};       // raw mode as the terminal keeps it
 
-// What only the program's own code touches.
+// The one watch installed, for the waits of the screen and the keyboard.
+SignalWatch* installedWatch = nullptr;
+// The parent had SIGPIPE ignored when the program started.
 bool brokenPipesIgnoredBefore = false;
-bool rawWanted = false;  // the program holds raw mode, also across stops
-bool breakPending = false;
-std::bitset<kSignalCount> caughtSignals;
-std::array<struct sigaction, kSignalCount> previousActions{};
+
 // A fault from a stack overflow has no stack left for its handler.
 constexpr std::size_t kFaultStackSize = std::size_t{64} * 1024;
-alignas(16) std::array<char, kFaultStackSize> faultStack;
+// Without a wake-up pipe a signal that comes just before a wait is seen
+// within this long.
+constexpr int kWaitWithoutWakeUpMs = 20;
 
 extern "C" void recordSignal(int signal) {
   const int savedErrno = errno;
   pendingSignals[static_cast<std::size_t>(signal)].store(true);
   const auto byte = static_cast<unsigned char>(signal);
-  (void)!write(signalPipe[1], &byte, 1);
+  (void)!write(wakeUpPipe.load(), &byte, 1);
   errno = savedErrno;
 }
 
@@ -132,85 +137,64 @@ struct termios makeRaw(const struct termios& own) {
   return raw;
 }
 
+// Fails only for a signal that is none, which the rules never name.
 void unblock(int signal) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
-
-// TCSANOW, as output processing never changes: nothing waits for output
-// that may never drain. SIGTTOU is blocked, which lets the settings go back
-// even from the background.
-void giveTerminalBack() {
-  if (!rawActive.load()) return;
-  sigset_t ttou, old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &old);
-  while (tcsetattr(kTerminalFd, TCSANOW, &ownSettings) != 0 && errno == EINTR) {
-  }
-  rawActive.store(false);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-}
-
-// One try. From the background the terminal sends SIGTTOU instead, which
-// is recorded and makes this fail with EINTR: the caller stops as asked and
-// tries again when continued.
-bool takeTerminal() {
-  rawActive.store(true);
-  if (tcsetattr(kTerminalFd, TCSANOW, &rawSettings) != 0) {
-    rawActive.store(false);
-    return false;
-  }
-  tcgetattr(kTerminalFd, &rawSettings);
-  return true;
-}
-
-bool someoneChangedTheTerminal() {
-  struct termios now {};
-  if (tcgetattr(kTerminalFd, &now) != 0) return false;
-  return !sameSettings(now, rawSettings);
+  (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 // The flags are unsigned because SA_RESETHAND is the sign bit.
-void setAction(int signal, void (*handler)(int), unsigned flags) {
+bool setAction(int signal, void (*handler)(int), unsigned flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = static_cast<int>(flags);
   sigemptyset(&action.sa_mask);
   if ((flags & SA_RESETHAND) != 0) sigaddset(&action.sa_mask, SIGTTOU);
-  sigaction(signal, &action, nullptr);
+  return sigaction(signal, &action, nullptr) == 0;
 }
 
+// Ends the process by the signal's default action, or, should that not be
+// set, with the status a shell gives an end by that signal.
 [[noreturn]] void endBySignal(int signal) {
-  giveTerminalBack();
-  setAction(signal, SIG_DFL, 0);
-  unblock(signal);
-  raise(signal);
-  _exit(128 + signal);  // not reached: every such signal ends by default
+  if (setAction(signal, SIG_DFL, 0)) {
+    unblock(signal);
+    raise(signal);
+  }
+  _exit(128 + signal);  // not reached when raised: each such signal ends
 }
 
 // The default action of the very signal stops the process; in a process
 // group that no shell controls it does nothing, as it should.
 void stopBySignal(int signal) {
-  giveTerminalBack();
   struct sigaction mine {};
-  sigaction(signal, nullptr, &mine);
-  setAction(signal, SIG_DFL, 0);
+  if (sigaction(signal, nullptr, &mine) != 0) return;
+  if (!setAction(signal, SIG_DFL, 0)) return;
   unblock(signal);
-  raise(signal);  // stopped here until continued
-  sigaction(signal, &mine, nullptr);
+  raise(signal);                            // stopped here until continued
+  (void)sigaction(signal, &mine, nullptr);  // as it was a moment ago
 }
 
-void drainPipe() {
-  if (signalPipe[0] < 0) return;
-  unsigned char bytes[256];
-  for (;;) {
-    const ssize_t n = read(signalPipe[0], bytes, sizeof bytes);
-    if (n > 0 || (n < 0 && errno == EINTR)) continue;
-    return;
+// TCSANOW, as output processing never changes: nothing waits for output
+// that may never drain. SIGTTOU is blocked, which lets the settings go back
+// even from the background. A terminal that refuses them (hung up) has
+// nobody to give them to.
+void giveTerminalBack() {
+  if (!rawActive.load()) return;
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  const bool blocked = sigprocmask(SIG_BLOCK, &ttou, &old) == 0;
+  while (tcsetattr(kTerminalFd, TCSANOW, &ownSettings) != 0 && errno == EINTR) {
   }
+  rawActive.store(false);
+  if (blocked) sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+bool anyPending() {
+  return std::any_of(pendingSignals.begin(), pendingSignals.end(),
+                     [](const std::atomic<bool>& p) { return p.load(); });
 }
 
 std::bitset<kSignalCount> takePending() {
@@ -221,43 +205,41 @@ std::bitset<kSignalCount> takePending() {
   return seen;
 }
 
-// One round over the signals recorded so far.
-SignalNews actOnce() {
-  SignalNews news;
-  drainPipe();
-  const std::bitset<kSignalCount> seen = takePending();
-  std::optional<int> stop;
-  for (int s = 1; s < kSignalCount; ++s) {
-    if (!seen.test(static_cast<std::size_t>(s))) continue;
-    switch (actionOf(s).value_or(Action::kEnd)) {
-      case Action::kEnd:
-      case Action::kFault:
-        endBySignal(s);
-      case Action::kBreak:
-        breakPending = true;
-        break;
-      case Action::kStop:
-        if (!stop) stop = s;
-        break;
-      case Action::kContinue:
-        // After a SIGSTOP the shell has reset the terminal; a continue
-        // that found the terminal as it was needs nothing.
-        if (rawWanted && (!rawActive.load() || someoneChangedTheTerminal())) {
-          rawActive.store(false);
-          news.continued = true;
-        }
-        break;
-    }
+void drain(int wakeUp) {
+  if (wakeUp < 0) return;
+  unsigned char bytes[256];
+  for (;;) {
+    const ssize_t n = read(wakeUp, bytes, sizeof bytes);
+    if (n > 0 || (n < 0 && errno == EINTR)) continue;
+    return;
   }
-  if (stop) {
-    stopBySignal(*stop);
-    // A real stop ends with SIGCONT, whose handler ran before raise came
-    // back; in a group that cannot stop there is none.
-    if (pendingSignals[SIGCONT].exchange(false) && rawWanted) {
-      news.continued = true;
+}
+
+// poll(2) on `fds` and the wake-up pipe, added as their last; without a
+// pipe, in short rounds that look at the recorded signals between them,
+// the last entry standing for the pipe. The result is poll's.
+int pollOrWakeUp(std::vector<pollfd>& fds, int wakeUp, int waitMs) {
+  fds.push_back({wakeUp, POLLIN, 0});
+  if (wakeUp >= 0) return poll(fds.data(), fds.size(), waitMs);
+  using std::chrono::steady_clock;
+  const auto until =
+      steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+  for (;;) {
+    int round = kWaitWithoutWakeUpMs;
+    if (waitMs >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - steady_clock::now());
+      round = static_cast<int>(
+          std::clamp<std::int64_t>(left.count(), 0, kWaitWithoutWakeUpMs));
     }
+    const int ready = poll(fds.data(), fds.size(), round);
+    if (ready >= 0 && anyPending()) {
+      fds.back().revents = POLLIN;
+      return ready + 1;
+    }
+    if (ready != 0) return ready;
+    if (waitMs >= 0 && steady_clock::now() >= until) return 0;
   }
-  return news;
 }
 
 }  // namespace
@@ -272,46 +254,97 @@ void ignoreBrokenPipes() {
 
 bool parentIgnoredBrokenPipes() { return brokenPipesIgnoredBefore; }
 
-void endByBrokenPipe() { endBySignal(SIGPIPE); }
-
-void catchSignals() {
-  if (caughtSignals.any()) return;
-  if (signalPipe[0] < 0 && pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-    return;
-  }
-  stack_t alternate{};
-  alternate.ss_sp = faultStack.data();
-  alternate.ss_size = faultStack.size();
-  sigaltstack(&alternate, nullptr);
-  for (int s = 1; s < kSignalCount; ++s) {
-    const std::optional<Action> action = actionOf(s);
-    if (!action) continue;
-    struct sigaction& previous = previousActions[static_cast<std::size_t>(s)];
-    if (sigaction(s, nullptr, &previous) != 0) continue;
-    if (previous.sa_handler == SIG_IGN) continue;  // the parent's choice
-    if (*action == Action::kFault) {
-      setAction(s, restoreAndEnd, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
-    } else {
-      // No SA_RESTART: a signal interrupts a blocking call, so that the
-      // program acts on it at once.
-      setAction(s, recordSignal, 0);
-    }
-    caughtSignals.set(static_cast<std::size_t>(s));
-  }
+void endByBrokenPipe() {
+  giveTerminalBack();
+  endBySignal(SIGPIPE);
 }
 
-void releaseSignals() {
-  holdRawMode(false);
-  for (int s = 1; s < kSignalCount; ++s) {
-    if (!caughtSignals.test(static_cast<std::size_t>(s))) continue;
-    sigaction(s, &previousActions[static_cast<std::size_t>(s)], nullptr);
+RawTerminal::~RawTerminal() { release(); }
+
+bool RawTerminal::hold() {
+  if (held_) return true;
+  if (tcgetattr(kTerminalFd, &ownSettings) != 0) return false;
+  raw_ = makeRaw(ownSettings);
+  held_ = true;
+  return true;
+}
+
+void RawTerminal::release() {
+  held_ = false;
+  leave();
+}
+
+// One try. From the background the terminal sends SIGTTOU instead, which
+// is recorded and makes this fail with EINTR: the caller stops as asked and
+// tries again when continued.
+bool RawTerminal::enter() {
+  rawActive.store(true);
+  if (tcsetattr(kTerminalFd, TCSANOW, &raw_) != 0) {
+    rawActive.store(false);
+    return false;
   }
-  caughtSignals.reset();
-  // What came before the earlier actions were back gets them now.
-  drainPipe();
-  if (std::exchange(breakPending, false)) pendingSignals[SIGINT] = true;
-  // SIGTTIN and SIGTTOU only answered the program's own use of the
-  // terminal, which is over.
+  // Raw mode as the terminal keeps it, to tell a change by someone else;
+  // unread, what was asked stands for it.
+  struct termios kept {};
+  if (tcgetattr(kTerminalFd, &kept) == 0) raw_ = kept;
+  return true;
+}
+
+void RawTerminal::leave() { giveTerminalBack(); }
+
+bool RawTerminal::entered() { return rawActive.load(); }
+
+bool RawTerminal::letSignalKeysThrough() {
+  if (!held_) return false;
+  if ((raw_.c_lflag & ISIG) != 0) return true;
+  raw_.c_lflag |= ISIG;
+  if (!rawActive.load()) return true;  // entered so when the terminal is back
+  if (tcsetattr(kTerminalFd, TCSANOW, &raw_) != 0) {
+    raw_.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    return false;
+  }
+  return true;
+}
+
+bool RawTerminal::lostWhileStopped() {
+  if (!held_) return false;
+  if (rawActive.load()) {
+    struct termios now {};
+    if (tcgetattr(kTerminalFd, &now) != 0 || sameSettings(now, raw_)) {
+      return false;
+    }
+  }
+  rawActive.store(false);
+  return true;
+}
+
+// The wake-up pipe comes first: a handler without it could not wake a
+// wait. Without a free descriptor for it the handlers are installed all
+// the same and the waits look at the recorded signals every few
+// milliseconds, so that a signal still gives the terminal back.
+SignalWatch::SignalWatch(RawTerminal& terminal)
+    : terminal_(terminal), previous_(kSignalCount) {
+  int ends[2] = {-1, -1};
+  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+    wakeUp_ = ends[0];
+    wakeUpPipe.store(ends[1]);
+  }
+  install();
+  if (installedWatch == nullptr) installedWatch = this;
+}
+
+SignalWatch::~SignalWatch() {
+  terminal_.release();
+  restore();
+  if (installedWatch == this) installedWatch = nullptr;
+  drain(wakeUp_);
+  const int writeEnd = wakeUpPipe.exchange(-1);
+  if (writeEnd >= 0) close(writeEnd);
+  if (wakeUp_ >= 0) close(wakeUp_);
+  // What came before the earlier actions were back gets them now. SIGTTIN
+  // and SIGTTOU only answered the program's own use of the terminal, which
+  // is over.
+  if (std::exchange(breakPending_, false)) pendingSignals[SIGINT] = true;
   const std::bitset<kSignalCount> seen = takePending();
   for (int s = 1; s < kSignalCount; ++s) {
     const bool own = s == SIGCONT || s == SIGTTIN || s == SIGTTOU;
@@ -319,50 +352,105 @@ void releaseSignals() {
   }
 }
 
-bool holdRawMode(bool raw) {
-  if (!raw) {
-    rawWanted = false;
-    giveTerminalBack();
-    return true;
+void SignalWatch::install() {
+  faultStack_ = std::make_unique<char[]>(kFaultStackSize);
+  stack_t alternate{};
+  alternate.ss_sp = faultStack_.get();
+  alternate.ss_size = kFaultStackSize;
+  stackSet_ = sigaltstack(&alternate, &previousStack_) == 0;
+  // Without a stack of their own the fault handlers run on the program's:
+  // all faults but a stack overflow still give the terminal back.
+  const unsigned onStack = stackSet_ ? SA_ONSTACK : 0u;
+  for (int s = 1; s < kSignalCount; ++s) {
+    const std::optional<Action> action = actionOf(s);
+    if (!action) continue;
+    struct sigaction& previous = previous_[static_cast<std::size_t>(s)];
+    if (sigaction(s, nullptr, &previous) != 0) {
+      catching_ = false;
+      continue;
+    }
+    if (previous.sa_handler == SIG_IGN) continue;  // the parent's choice
+    // No SA_RESTART for those recorded: a signal interrupts a blocking
+    // call, so that the program acts on it at once.
+    const bool set =
+        *action == Action::kFault
+            ? setAction(s, restoreAndEnd, SA_RESETHAND | SA_NODEFER | onStack)
+            : setAction(s, recordSignal, 0);
+    if (set) {
+      caught_.set(static_cast<std::size_t>(s));
+    } else {
+      catching_ = false;
+    }
   }
-  if (!rawWanted) {
-    if (tcgetattr(kTerminalFd, &ownSettings) != 0) return false;
-    rawSettings = makeRaw(ownSettings);
-    rawWanted = true;
-  }
-  actOnSignals();
-  return rawActive.load();
 }
 
-bool letTerminalSendSignals() {
-  if (!rawWanted) return false;
-  if ((rawSettings.c_lflag & ISIG) != 0) return true;
-  rawSettings.c_lflag |= ISIG;
-  if (!rawActive.load()) return true;  // taken so when the terminal is back
-  if (tcsetattr(kTerminalFd, TCSANOW, &rawSettings) != 0) {
-    rawSettings.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-    return false;
+// Every earlier action comes back; the kernel refuses none that it gave.
+void SignalWatch::restore() {
+  for (int s = 1; s < kSignalCount; ++s) {
+    if (!caught_.test(static_cast<std::size_t>(s))) continue;
+    (void)sigaction(s, &previous_[static_cast<std::size_t>(s)], nullptr);
   }
-  return true;
+  caught_.reset();
+  if (stackSet_) (void)sigaltstack(&previousStack_, nullptr);
+  stackSet_ = false;
 }
 
-SignalNews actOnSignals() {
+// One round over the signals recorded so far.
+SignalNews SignalWatch::actOnce() {
+  SignalNews news;
+  drain(wakeUp_);
+  const std::bitset<kSignalCount> seen = takePending();
+  std::optional<int> stop;
+  for (int s = 1; s < kSignalCount; ++s) {
+    if (!seen.test(static_cast<std::size_t>(s))) continue;
+    switch (actionOf(s).value_or(Action::kEnd)) {
+      case Action::kEnd:
+      case Action::kFault:
+        terminal_.leave();
+        endBySignal(s);
+      case Action::kBreak:
+        breakPending_ = true;
+        break;
+      case Action::kStop:
+        if (!stop) stop = s;
+        break;
+      case Action::kContinue:
+        // After a SIGSTOP the shell has reset the terminal; a continue
+        // that found the terminal as it was needs nothing.
+        if (terminal_.lostWhileStopped()) news.continued = true;
+        break;
+    }
+  }
+  if (stop) {
+    terminal_.leave();
+    stopBySignal(*stop);
+    // A real stop ends with SIGCONT, whose handler ran before raise came
+    // back; in a group that cannot stop there is none.
+    if (pendingSignals[SIGCONT].exchange(false) && terminal_.held()) {
+      news.continued = true;
+    }
+  }
+  return news;
+}
+
+SignalNews SignalWatch::act() {
   SignalNews news;
   for (;;) {
     const SignalNews round = actOnce();
     news.continued = news.continued || round.continued;
-    if (!rawWanted || rawActive.load() || takeTerminal()) return news;
+    if (!terminal_.held() || RawTerminal::entered() || terminal_.enter()) {
+      return news;
+    }
     if (errno != EINTR) {
-      rawWanted = false;  // the terminal refuses raw mode (hung up, say)
+      terminal_.release();  // the terminal refuses raw mode (hung up, say)
       return news;
     }
   }
 }
 
-SignalNews pollWatchingSignals(std::span<pollfd> fds, int waitMs) {
+SignalNews SignalWatch::poll(std::span<pollfd> fds, int waitMs) {
   std::vector<pollfd> all(fds.begin(), fds.end());
-  all.push_back({signalPipe[0], POLLIN, 0});  // ignored while it is -1
-  const int ready = poll(all.data(), all.size(), waitMs);
+  const int ready = pollOrWakeUp(all, wakeUp_, waitMs);
   const int error = ready < 0 ? errno : 0;
   for (std::size_t i = 0; i < fds.size(); ++i) {
     if (ready >= 0) {
@@ -373,16 +461,32 @@ SignalNews pollWatchingSignals(std::span<pollfd> fds, int waitMs) {
       fds[i].revents = error == EINTR ? short{0} : fds[i].events;
     }
   }
-  if (error == EINTR || (ready > 0 && all.back().revents != 0)) {
-    return actOnSignals();
+  if (error == EINTR || (ready > 0 && all.back().revents != 0)) return act();
+  return {};
+}
+
+bool SignalWatch::takeBreak() {
+  // Also a SIGINT whose byte no wait has seen yet.
+  const bool recorded = pendingSignals[SIGINT].exchange(false);
+  return std::exchange(breakPending_, false) || recorded;
+}
+
+SignalNews actOnSignals() {
+  return installedWatch != nullptr ? installedWatch->act() : SignalNews{};
+}
+
+SignalNews pollWatchingSignals(std::span<pollfd> fds, int waitMs) {
+  if (installedWatch != nullptr) return installedWatch->poll(fds, waitMs);
+  if (poll(fds.data(), fds.size(), waitMs) < 0) {
+    // Interrupted or failed: nothing is known; the caller tries again.
+    const bool interrupted = errno == EINTR;
+    for (pollfd& p : fds) p.revents = interrupted ? short{0} : p.events;
   }
   return {};
 }
 
 bool takeBreak() {
-  // Also a SIGINT whose byte no wait has seen yet.
-  const bool recorded = pendingSignals[SIGINT].exchange(false);
-  return std::exchange(breakPending, false) || recorded;
+  return installedWatch != nullptr && installedWatch->takeBreak();
 }
 
 }  // namespace vornek

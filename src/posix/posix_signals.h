@@ -2,8 +2,13 @@
 #define VORNEK_POSIX_POSIX_SIGNALS_H_
 
 #include <poll.h>
+#include <termios.h>
 
+#include <bitset>
+#include <csignal>
+#include <memory>
 #include <span>
+#include <vector>
 
 namespace vornek {
 
@@ -13,7 +18,8 @@ namespace vornek {
 // acts on it in its own code, where it waits anyway, so giving the terminal
 // back, stopping and resuming happen there, once. Only the faults of the
 // program itself (SIGSEGV and the like) restore the terminal in their
-// handler, as nothing can run after them. Process-wide, as signals are.
+// handler, as nothing can run after them. Process-wide, as signals and the
+// terminal are: one of each at a time.
 
 /// What the signals left for the caller once the program acted on them.
 struct SignalNews {
@@ -31,31 +37,94 @@ void ignoreBrokenPipes();
 bool parentIgnoredBrokenPipes();
 /// Ends the program by SIGPIPE, the terminal given back first.
 [[noreturn]] void endByBrokenPipe();
-/// Starts catching the signals that the program acts on; those the parent
-/// had ignored stay ignored.
-void catchSignals();
-/// Gives the terminal its own settings back, gives every caught signal its
-/// earlier action again and then acts on those that came meanwhile.
-void releaseSignals();
-/// Puts the terminal on standard input in raw mode (true) or gives it its
-/// own settings back (false); a stop does not change what was asked. True
-/// when the terminal is now as asked.
-bool holdRawMode(bool raw);
-/// While raw mode is held, lets the terminal turn Ctrl+C into SIGINT (and
-/// its other signal keys into theirs) instead of passing it on as a key,
-/// for the rest of the hold; true when it does.
-bool letTerminalSendSignals();
-/// Acts on the signals that came: an ending signal ends the process and a
-/// stop stops it, in both cases with the terminal given back first; raw
-/// mode is there again on return when it was held. A SIGINT is kept for
-/// takeBreak.
+
+/// The terminal on standard input, in raw mode or with its own settings.
+class RawTerminal {
+ public:
+  RawTerminal() = default;
+  /// Gives the terminal its own settings back.
+  ~RawTerminal();
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+
+  /// Holds raw mode from now on, across stops, until released: reads the
+  /// terminal's own settings, to give back. False when there are none to
+  /// read (standard input is no terminal).
+  bool hold();
+  /// Leaves raw mode and holds it no longer.
+  void release();
+  bool held() const { return held_; }
+  /// One try at raw mode; false with errno set when the terminal refused
+  /// it (EINTR: a SIGTTOU came, from the background).
+  bool enter();
+  /// Gives the terminal its own settings back, also from the background;
+  /// still held, as for a stop.
+  void leave();
+  /// The terminal is in raw mode now.
+  static bool entered();
+  /// While held, lets the terminal turn Ctrl+C into SIGINT (and its other
+  /// signal keys into theirs) instead of passing it on as a key, for the
+  /// rest of the hold; true when it does.
+  bool letSignalKeysThrough();
+  /// After a continue, while held: true when raw mode was left or someone
+  /// else set the terminal meanwhile (a shell, after a stop); raw mode then
+  /// counts as left, to be entered again.
+  bool lostWhileStopped();
+
+ private:
+  bool held_ = false;
+  struct termios raw_ {};  ///< raw mode as the terminal keeps it
+};
+
+/// Catches, from its making to its end, the signals the program acts on
+/// while it holds the terminal; those the parent had ignored stay ignored.
+/// Its end gives every caught signal its earlier action again and then
+/// acts on those that came meanwhile. Acting on a stop or an ending signal
+/// gives `terminal` back first and takes raw mode again on continuing.
+class SignalWatch {
+ public:
+  explicit SignalWatch(RawTerminal& terminal);
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  /// True when every signal that ends or stops the program is caught; when
+  /// not, nothing would give the terminal back, so raw mode is not taken.
+  bool catching() const { return catching_; }
+  /// Acts on the signals that came: an ending signal ends the process and a
+  /// stop stops it, in both cases with the terminal given back first; raw
+  /// mode is there again on return when it is held. A SIGINT is kept for
+  /// takeBreak.
+  SignalNews act();
+  /// Polls `fds` for at most `waitMs` milliseconds (negative: no limit) and
+  /// for signals, and acts on the signals that came. Their revents are as
+  /// poll(2) left them (none when only a signal came).
+  SignalNews poll(std::span<pollfd> fds, int waitMs);
+  /// True, once, after a SIGINT came.
+  bool takeBreak();
+
+ private:
+  SignalNews actOnce();
+  void install();
+  void restore();
+
+  RawTerminal& terminal_;
+  int wakeUp_ = -1;  ///< the read end of the handlers' pipe; -1: none
+  bool catching_ = true;
+  bool breakPending_ = false;
+  std::bitset<NSIG> caught_;
+  std::vector<struct sigaction> previous_;
+  std::unique_ptr<char[]> faultStack_;  ///< where a fault's handler runs
+  stack_t previousStack_{};
+  bool stackSet_ = false;
+};
+
+/// Acts on the signals through the watch installed now (nothing without).
 SignalNews actOnSignals();
-/// Polls `fds` for at most `waitMs` milliseconds (negative: no limit) and
-/// for signals, and acts on the signals that came. Their revents are as
-/// poll(2) left them (none when only a signal came).
+/// Polls through the watch installed now; a plain poll without one.
 SignalNews pollWatchingSignals(std::span<pollfd> fds, int waitMs);
 /// True, once, after a SIGINT came (Ctrl+C on a terminal that sends it as
-/// a signal, or a SIGINT sent to the program).
+/// a signal, or a SIGINT sent to the program) while a watch was installed.
 bool takeBreak();
 
 }  // namespace vornek

@@ -125,9 +125,9 @@ PosixKeyboard::~PosixKeyboard() { PosixKeyboard::releaseTerminal(); }
 void PosixKeyboard::holdTerminal() {
   if (holding_ || mode_ == KeyboardMode::kLines) return;
   holding_ = true;
-  catchSignals();
+  watch_.emplace(terminal_);
   // A terminal that refuses raw mode edits its own lines.
-  if (mode_ == KeyboardMode::kEditor && !holdRawMode(true)) {
+  if (mode_ == KeyboardMode::kEditor && !enterRawMode()) {
     mode_ = KeyboardMode::kCooked;
   }
 }
@@ -136,7 +136,14 @@ void PosixKeyboard::releaseTerminal() {
   if (!holding_) return;
   holding_ = false;
   signalKeys_ = false;
-  releaseSignals();
+  watch_.reset();
+}
+
+// Never without every signal caught that could leave the terminal raw.
+bool PosixKeyboard::enterRawMode() {
+  if (!watch_ || !watch_->catching() || !terminal_.hold()) return false;
+  watch_->act();
+  return RawTerminal::entered();
 }
 
 bool PosixKeyboard::readAvailable(std::size_t most) {
@@ -235,7 +242,7 @@ void PosixKeyboard::waitForKey() {
   if (isatty(kKeyboardFd) != 1) return;
   // A terminal that edits its own lines is raw for the one key only.
   const bool rawAlready = holding_ && mode_ == KeyboardMode::kEditor;
-  if (!rawAlready) holdRawMode(true);
+  if (!rawAlready) enterRawMode();
   for (;;) {
     if (takeBreak()) break;  // Ctrl+C sent as a signal is a key too
     pollfd p{kKeyboardFd, POLLIN, 0};
@@ -247,7 +254,7 @@ void PosixKeyboard::waitForKey() {
   }
   buffer_.clear();
   bufferStart_ = 0;
-  if (!rawAlready) holdRawMode(false);
+  if (!rawAlready) terminal_.release();
 }
 
 void PosixKeyboard::dropRestOfKey(unsigned char first) {
@@ -283,7 +290,7 @@ bool PosixKeyboard::waitOrBreak(std::span<pollfd> fds, int waitMs) {
   // for whatever reads the terminal next. Only a terminal that refuses
   // that has its keys read here, a byte at a time.
   const bool raw = holding_ && mode_ == KeyboardMode::kEditor;
-  if (raw && !signalKeys_) signalKeys_ = letTerminalSendSignals();
+  if (raw && !signalKeys_) signalKeys_ = terminal_.letSignalKeysThrough();
   const bool watchKeys = raw && !signalKeys_ && !ended_;
   std::vector<pollfd> all(fds.begin(), fds.end());
   if (watchKeys) all.push_back({kKeyboardFd, POLLIN, 0});

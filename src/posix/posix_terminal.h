@@ -1,11 +1,13 @@
 #ifndef VORNEK_POSIX_POSIX_TERMINAL_H_
 #define VORNEK_POSIX_POSIX_TERMINAL_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/devices.h"
 #include "posix/break_watch.h"
+#include "posix/posix_signals.h"
 
 namespace vornek {
 
@@ -62,6 +64,7 @@ class PosixKeyboard final : public Keyboard, public BreakWatch {
   bool waitOrBreak(std::span<pollfd> fds, int waitMs) override;
 
  private:
+  bool enterRawMode();
   bool fillBuffer();
   static constexpr std::size_t kReadChunk = 4096;
   bool readAvailable(std::size_t most = kReadChunk);
@@ -69,6 +72,8 @@ class PosixKeyboard final : public Keyboard, public BreakWatch {
 
   KeyboardMode mode_;
   bool holding_ = false;
+  RawTerminal terminal_;
+  std::optional<SignalWatch> watch_;  ///< while the terminal is held
   std::string buffer_;
   std::size_t bufferStart_ = 0;
   bool afterCarriageReturn_ = false;  ///< the last line ended with a CR

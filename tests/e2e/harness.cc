@@ -80,6 +80,13 @@ void addFlags(int fd, int flags) {
   for (int sig : options.ignoredSignals) ::signal(sig, SIG_IGN);
   prepareChild(options.directory);
   setenv("TERM", options.term.c_str(), 1);
+  if (options.openFilesLimit > 0) {
+    close_range(3, ~0U, 0);
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max =
+        static_cast<rlim_t>(options.openFilesLimit);
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+  }
   execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
   _exit(127);
 }

@@ -50,6 +50,9 @@ struct TerminalOptions {
   /// The shell also runs a second job, in a process group of its own, that
   /// can be given the terminal (foregroundSecondJob).
   bool secondJob = false;
+  /// The program has only its standard descriptors and may open no more
+  /// than this many in all (RLIMIT_NOFILE); 0: as the test has it.
+  int openFilesLimit = 0;
 };
 
 /// The built program run on a pseudo-terminal of 80 x 25 (or wider), read

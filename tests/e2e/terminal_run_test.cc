@@ -418,6 +418,30 @@ TEST(TerminalRun, SigintWhileTheSheetIsHeldUpEndsTheRunBySigint) {
   EXPECT_TRUE(run.hasSettingsBefore());
 }
 
+// With no descriptors left for the wake-up pipe of the signal handlers,
+// the signals are caught all the same.
+TEST(TerminalRun, WithFewFreeDescriptorsASignalGivesTheTerminalBack) {
+  for (const Moment moment : {Moment::kWhileTyping, Moment::kRightAfterEnter}) {
+    TerminalOptions options;
+    options.openFilesLimit = 4;
+    TerminalRun run(kVornekBinary, options);
+    reach(run, moment);
+    ASSERT_TRUE(run.waitForRawMode());
+    run.signal(SIGTERM);
+    const Ending end = run.waitForEnd();
+    EXPECT_EQ(SIGTERM, end.signal) << "exit " << end.code;
+    EXPECT_TRUE(run.hasSettingsBefore());
+  }
+  TerminalOptions options;
+  options.openFilesLimit = 4;
+  TerminalRun run(kTestBuildBinary, options);
+  ASSERT_TRUE(run.answer("What level", "5\r6\r1\rn\r"));
+  ASSERT_TRUE(run.waitForText("Hitpoints:"));
+  EXPECT_EQ(0, run.waitForEnd().code);
+  EXPECT_EQ(shownSheet(), run.screen().rows());
+  EXPECT_TRUE(run.hasSettingsBefore());
+}
+
 // A SIGINT is a Ctrl+C at the answer the program reads when it comes: right
 // after an Enter that is the level answer if the Enter was not read yet,
 // else the race answer.

@@ -421,6 +421,7 @@ TEST(TerminalRun, SigintWhileTheSheetIsHeldUpEndsTheRunBySigint) {
 // With no descriptors left for the wake-up pipe of the signal handlers,
 // the signals are caught all the same.
 TEST(TerminalRun, WithFewFreeDescriptorsASignalGivesTheTerminalBack) {
+  if (kProgramIsSanitized) GTEST_SKIP() << "the sanitizers need descriptors";
   for (const Moment moment : {Moment::kWhileTyping, Moment::kRightAfterEnter}) {
     TerminalOptions options;
     options.openFilesLimit = 4;

@@ -242,6 +242,20 @@ int pollOrWakeUp(std::vector<pollfd>& fds, int wakeUp, int waitMs) {
   }
 }
 
+// The revents of a poll of `all`, whose first entries are `fds`, back in
+// `fds`. After a failed poll other than an interruption, the caller's next
+// read or write tells what is wrong.
+void giveRevents(std::span<pollfd> fds, const std::vector<pollfd>& all,
+                 int ready, int error) {
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (ready >= 0) {
+      fds[i].revents = all[i].revents;
+    } else {
+      fds[i].revents = error == EINTR ? short{0} : fds[i].events;
+    }
+  }
+}
+
 }  // namespace
 
 void ignoreBrokenPipes() {
@@ -452,15 +466,7 @@ SignalNews SignalWatch::poll(std::span<pollfd> fds, int waitMs) {
   std::vector<pollfd> all(fds.begin(), fds.end());
   const int ready = pollOrWakeUp(all, wakeUp_, waitMs);
   const int error = ready < 0 ? errno : 0;
-  for (std::size_t i = 0; i < fds.size(); ++i) {
-    if (ready >= 0) {
-      fds[i].revents = all[i].revents;
-    } else {
-      // After a failed poll other than an interruption, let the caller's
-      // next read or write tell what is wrong.
-      fds[i].revents = error == EINTR ? short{0} : fds[i].events;
-    }
-  }
+  giveRevents(fds, all, ready, error);
   if (error == EINTR || (ready > 0 && all.back().revents != 0)) return act();
   return {};
 }
@@ -477,11 +483,13 @@ SignalNews actOnSignals() {
 
 SignalNews pollWatchingSignals(std::span<pollfd> fds, int waitMs) {
   if (installedWatch != nullptr) return installedWatch->poll(fds, waitMs);
-  if (poll(fds.data(), fds.size(), waitMs) < 0) {
-    // Interrupted or failed: nothing is known; the caller tries again.
-    const bool interrupted = errno == EINTR;
-    for (pollfd& p : fds) p.revents = interrupted ? short{0} : p.events;
-  }
+  // The same poll as with a watch, the wake-up's place empty, so that one
+  // the system refuses (more entries than open descriptors allowed) is met
+  // alike.
+  std::vector<pollfd> all(fds.begin(), fds.end());
+  all.push_back({-1, 0, 0});
+  const int ready = poll(all.data(), all.size(), waitMs);
+  giveRevents(fds, all, ready, ready < 0 ? errno : 0);
   return {};
 }
 

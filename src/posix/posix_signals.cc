@@ -259,11 +259,13 @@ void giveRevents(std::span<pollfd> fds, const std::vector<pollfd>& all,
 }  // namespace
 
 void ignoreBrokenPipes() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
   struct sigaction previous {};
-  if (sigaction(SIGPIPE, nullptr, &previous) == 0) {
+  if (sigaction(SIGPIPE, &ignore, &previous) == 0) {
     brokenPipesIgnoredBefore = previous.sa_handler == SIG_IGN;
   }
-  setAction(SIGPIPE, SIG_IGN, 0);
 }
 
 bool parentIgnoredBrokenPipes() { return brokenPipesIgnoredBefore; }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -93,6 +94,12 @@ std::string formatNumber(float value) {
   // Overflow ends a run before a value can leave the float range, so this
   // only keeps the function total.
   if (!std::isfinite(value)) return value < 0.0f ? "-INF " : " INF ";
+  // A whole number of up to 7 digits, nearly every number of a sheet, is
+  // its own seven significant digits, written in full.
+  constexpr float kTenMillion = 10000000.0f;
+  if (std::fabs(value) < kTenMillion && std::trunc(value) == value) {
+    return formatWholeNumber(static_cast<std::int32_t>(value));
+  }
   const Decimal d = roundToSignificant(std::fabs(value));
   const int n = static_cast<int>(d.digits.size());
   const int lastPower = d.exponent - (n - 1);

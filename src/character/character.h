@@ -5,20 +5,25 @@
 
 namespace vornek {
 
-/// A race value as typed at the race question: a code from 1 to 6, or a
-/// fraction between them kept as it was typed.
+/// The races, coded 1 to 6.
+inline constexpr int kRaceCount = 6;
+/// The classes, coded 1 to 36.
+inline constexpr int kClassCount = 36;
+
+/// A race value as typed at the race question: a code from 1 to
+/// kRaceCount, or a fraction between them kept as it was typed.
 using RaceId = float;
 
-/// A class value as typed at the class question: a code from 1 to 36, or a
-/// fraction between them kept as it was typed.
+/// A class value as typed at the class question: a code from 1 to
+/// kClassCount, or a fraction between them kept as it was typed.
 using ClassId = float;
 
 /// The character being generated; it lives for the whole run and every
 /// phase writes its own fields. Numbers hold what was typed, unrounded.
 struct Character {
   float level = 0.0f;               ///< as typed, never validated
-  RaceId race = 0.0f;               ///< from 1 to 6, as typed
-  ClassId characterClass = 0.0f;    ///< from 1 to 36, as typed
+  RaceId race = 0.0f;               ///< from 1 to kRaceCount, as typed
+  ClassId characterClass = 0.0f;    ///< from 1 to kClassCount, as typed
   float strength = 0.0f;            ///< the accepted scores, from here on
   float strengthPercentile = 0.0f;  ///< 0, or 2 to 100 for exceptional strength
   float dexterity = 0.0f;

@@ -7,16 +7,17 @@ namespace vornek {
 namespace {
 
 // clang-format off
-constexpr std::array<std::string_view, 6> kRaceNames = {
+constexpr auto kRaceNames = std::to_array<std::string_view>({
     "Half-elf",  //  1
     "Halfling",  //  2
     "Dwarf",     //  3
     "Elf",       //  4
     "Gnome",     //  5
     "Human",     //  6
-};
+});
+static_assert(kRaceNames.size() == kRaceCount);
 
-constexpr std::array<std::string_view, 36> kClassNames = {
+constexpr auto kClassNames = std::to_array<std::string_view>({
     "Fighter",              //  1
     "Ranger",               //  2
     "Paladin",              //  3
@@ -53,7 +54,8 @@ constexpr std::array<std::string_view, 36> kClassNames = {
     "Earth Elementalist",   // 34
     "Fire Elementalist",    // 35
     "Water Elementalist",   // 36
-};
+});
+static_assert(kClassNames.size() == kClassCount);
 // clang-format on
 
 // The name of the code that `value` equals exactly, codes 1 to N.

@@ -11,7 +11,8 @@
 namespace vornek {
 
 // The machine the program runs on, behind small interfaces so it can be
-// mocked out for tests. Each has one real implementation in this folder.
+// mocked out for tests. Each is implemented for the real machine in the
+// platform folders (posix/, windows/).
 
 /// The text screen.
 struct Screen : ByteSink {
@@ -54,7 +55,6 @@ struct KeyboardLine {
   std::string text;  ///< without its line end
 };
 
-/// The keyboard.
 struct Keyboard {
   virtual ~Keyboard() = default;
   /// How answers are read from this keyboard.
@@ -95,11 +95,11 @@ struct Clock {
 
 /// Everything the program reaches of the machine.
 struct Platform {
-  Screen& screen;        ///< the text screen
-  Keyboard& keyboard;    ///< the keyboard
-  PrinterPort& printer;  ///< the printer
-  Clock& clock;          ///< the time of day
-  RandomSource& random;  ///< the random fractions
+  Screen& screen;
+  Keyboard& keyboard;
+  PrinterPort& printer;
+  Clock& clock;
+  RandomSource& random;
 };
 
 }  // namespace vornek

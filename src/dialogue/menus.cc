@@ -4,19 +4,22 @@
 #include <span>
 #include <string>
 
+#include "character/character.h"
+
 namespace vornek {
 
 namespace {
 
 // clang-format off
-constexpr std::array<std::string_view, 6> kRaceMenu = {
+constexpr auto kRaceMenu = std::to_array<std::string_view>({
     "1 - Half-elf",
     "2 - Halfling",
     "3 - Dwarf",
     "4 - Elf",
     "5 - Gnome",
     "6 - Human",
-};
+});
+static_assert(kRaceMenu.size() == kRaceCount);
 // clang-format on
 
 // A class menu line: the left entry, and a right entry starting in column
@@ -104,9 +107,16 @@ constexpr MenuLine kHumanMenu[] = {
 
 // clang-format on
 
-constexpr std::array<std::span<const MenuLine>, 6> kClassMenus = {
-    kHalfElfMenu, kHalflingMenu, kDwarfMenu, kElfMenu, kGnomeMenu, kHumanMenu,
-};
+// One class menu per race, in the order of the race codes.
+constexpr auto kClassMenus = std::to_array<std::span<const MenuLine>>({
+    kHalfElfMenu,
+    kHalflingMenu,
+    kDwarfMenu,
+    kElfMenu,
+    kGnomeMenu,
+    kHumanMenu,
+});
+static_assert(kClassMenus.size() == kRaceCount);
 
 }  // namespace
 

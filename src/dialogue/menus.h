@@ -5,10 +5,10 @@
 
 namespace vornek {
 
-/// Writes "Races:" and the six race lines.
+/// Writes "Races:" and a line per race.
 void writeRaceMenu(OutputChannel& screen);
 
-/// Writes the class menu number `menu` (1 to 6, the race rounded).
+/// Writes the class menu number `menu` (1 to kRaceCount, the race rounded).
 void writeClassMenu(OutputChannel& screen, int menu);
 
 }  // namespace vornek

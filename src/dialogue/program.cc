@@ -1,6 +1,7 @@
 #include "dialogue/program.h"
 
 #include <cmath>
+#include <functional>
 #include <string_view>
 
 #include "dialogue/menus.h"
@@ -27,6 +28,24 @@ void writeLine(OutputChannel& screen, std::string_view text) {
   screen.endLine();
 }
 
+// Shows a menu on a screen of its own and asks `question` until the answer
+// is from 1 to `highest`, the menu shown again before each new try.
+float askChoice(Console& console,
+                const std::function<void(OutputChannel&)>& writeMenu,
+                std::string_view question, int highest) {
+  OutputChannel& screen = console.screen();
+  float answer = 0.0f;
+  do {
+    screen.clearScreen();
+    screen.endLine();
+    writeMenu(screen);
+    screen.endLine();
+    writeLine(screen, question);
+    answer = console.readNumber();
+  } while (answer < 1.0f || answer > static_cast<float>(highest));
+  return answer;
+}
+
 }  // namespace
 
 int classMenuNumber(RaceId race) {
@@ -40,27 +59,14 @@ void askLevel(Console& console, Character& character) {
 }
 
 void askRace(Console& console, Character& character) {
-  OutputChannel& screen = console.screen();
-  do {
-    screen.clearScreen();
-    screen.endLine();
-    writeRaceMenu(screen);
-    screen.endLine();
-    writeLine(screen, kRaceQuestion);
-    character.race = console.readNumber();
-  } while (character.race < 1.0f || character.race > 6.0f);
+  character.race = askChoice(console, writeRaceMenu, kRaceQuestion, kRaceCount);
 }
 
 void askClass(Console& console, Character& character) {
-  OutputChannel& screen = console.screen();
-  do {
-    screen.clearScreen();
-    screen.endLine();
-    writeClassMenu(screen, classMenuNumber(character.race));
-    screen.endLine();
-    writeLine(screen, kClassQuestion);
-    character.characterClass = console.readNumber();
-  } while (character.characterClass < 1.0f || character.characterClass > 36.0f);
+  const int menu = classMenuNumber(character.race);
+  character.characterClass = askChoice(
+      console, [menu](OutputChannel& screen) { writeClassMenu(screen, menu); },
+      kClassQuestion, kClassCount);
 }
 
 void askPrintedCopy(Console& console, Character& character) {

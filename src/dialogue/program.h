@@ -7,8 +7,8 @@
 //      calls `runProgram`, which owns the one Character (character/).
 //   2. The four questions (below) write on the screen channel and read
 //      answers through Console::readNumber and Console::readText: the
-//      keyboard gives a line (edited at a terminal by console/line_editor,
-//      read as it comes from a pipe), console/answer_parser takes it or
+//      keyboard gives a line (edited at a terminal by text/line_editor,
+//      read as it comes from a pipe), text/answer_parser takes it or
 //      refuses it with "Redo from start", and the question stores the value.
 //   3. generation/ fills the abilities, the percentile, the constitution
 //      adjustment and the hit points, drawing only from the RandomSource.
@@ -27,9 +27,10 @@ namespace vornek {
 
 /// Asks the level and stores it as typed.
 void askLevel(Console& console, Character& character);
-/// Shows the race menu and asks the race until it is 1 to 6.
+/// Shows the race menu and asks the race until it is 1 to kRaceCount.
 void askRace(Console& console, Character& character);
-/// Shows the class menu of the race and asks the class until it is 1 to 36.
+/// Shows the class menu of the race and asks the class until it is 1 to
+/// kClassCount.
 void askClass(Console& console, Character& character);
 /// Asks whether a printed copy is wanted; "y" is stored as "Y", "n" as "N".
 void askPrintedCopy(Console& console, Character& character);

@@ -8,9 +8,9 @@ namespace {
 
 // clang-format off
 
-// Racial adjustments, one row per race code 1 to 6, a column per ability in
+// Racial adjustments, one row per race code, a column per ability in
 // generation order. A race value with a fraction gets none.
-constexpr std::array<std::array<float, 6>, 6> kRacialAdjustments = {{
+constexpr auto kRacialAdjustments = std::to_array<std::array<float, kAbilityCount>>({
     //  Str  Dex  Con  Int  Wis  Cha
     {{   0,   0,   0,   0,   0,   0 }},  // 1 Half-elf
     {{  -1,  +1,   0,   0,   0,   0 }},  // 2 Halfling
@@ -18,7 +18,8 @@ constexpr std::array<std::array<float, 6>, 6> kRacialAdjustments = {{
     {{   0,  +1,  -1,   0,   0,   0 }},  // 4 Elf
     {{   0,   0,   0,  +1,  -1,   0 }},  // 5 Gnome
     {{   0,   0,   0,   0,   0,   0 }},  // 6 Human
-}};
+});
+static_assert(kRacialAdjustments.size() == kRaceCount);
 
 // Strength. The bonuses go by the class rounded, halves to even.
 constexpr ClassBonus kStrengthBonuses[] = {

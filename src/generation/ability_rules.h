@@ -1,6 +1,7 @@
 #ifndef VORNEK_GENERATION_ABILITY_RULES_H_
 #define VORNEK_GENERATION_ABILITY_RULES_H_
 
+#include <cstddef>
 #include <span>
 
 #include "character/character.h"
@@ -17,6 +18,8 @@ enum class Ability {
   kWisdom,
   kCharisma,
 };
+inline constexpr std::size_t kAbilityCount =
+    static_cast<std::size_t>(Ability::kCharisma) + 1;
 
 /// A bonus added to the roll for the classes of a set.
 struct ClassBonus {

@@ -20,7 +20,6 @@ void prepareProcess();
 /// The screen on standard output, buffered until flushed.
 class PosixScreen final : public Screen {
  public:
-  /// A screen on standard output.
   PosixScreen();
 
   // Screen, writing to standard output:

@@ -16,10 +16,10 @@ struct CommentaryRow {
     kEqualEither,  ///< equal to `first` or to `second`
     kBetween,      ///< greater than `first` and less than `second`
   };
-  Test test = Test::kEqual;  ///< the form of the test
-  float first = 0.0f;        ///< the value, or the lower bound
-  float second = 0.0f;       ///< the other value, or the upper bound
-  std::string_view text;     ///< written as a line of its own
+  Test test = Test::kEqual;
+  float first = 0.0f;     ///< the value, or the lower bound
+  float second = 0.0f;    ///< the other value, or the upper bound
+  std::string_view text;  ///< written as a line of its own
 
   /// True when `value` passes the row's test; every comparison is exact.
   bool passes(float value) const;

@@ -133,8 +133,6 @@ std::optional<PageLayout> WindowsSpooler::openDevice(
   if (device_ == nullptr || !selectFont()) return std::nullopt;
   TEXTMETRICW metrics{};
   if (!GetTextMetricsW(device_, &metrics)) return std::nullopt;
-  SetTextAlign(device_, TA_TOP | TA_LEFT | TA_NOUPDATECP);
-  SetBkMode(device_, TRANSPARENT);
   PageLayout page;
   page.width = GetDeviceCaps(device_, HORZRES);
   page.height = GetDeviceCaps(device_, VERTRES);

@@ -289,9 +289,15 @@ TEST(TerminalRun, AStopWhileTypingGivesTheTerminalBackUntilContinued) {
 // key after it is typed as it is, not taken for Alt with that key.
 TEST(TerminalRun, ALoneEscapeIsForgottenWhenNothingFollowsInTime) {
   TerminalRun run(kTestBuildBinary);
-  ASSERT_TRUE(run.answer("What level", "\x1b"));
+  ASSERT_TRUE(run.waitForText("What level"));
+  ASSERT_TRUE(waitForEndlessPoll(run.pid()));
+  const long readsBefore = readCalls(run.pid());
+  run.type("\x1b");
   // Read, waited on for what may follow and given up: the program waits
-  // for the next key without a limit again.
+  // for the next key without a limit again. (The terminal may pass the key
+  // on only a moment after it was typed, so an empty input queue alone
+  // does not tell that it was read.)
+  ASSERT_TRUE(waitUntil([&] { return readCalls(run.pid()) > readsBefore; }));
   ASSERT_TRUE(run.waitForKeysRead());
   ASSERT_TRUE(waitForEndlessPoll(run.pid()));
   run.type("5\r6\r1\rn\r");

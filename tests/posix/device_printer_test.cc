@@ -21,6 +21,15 @@ class DevicePrinterTest : public ::testing::Test {
  protected:
   void SetUp() override { std::signal(SIGPIPE, SIG_IGN); }
   std::string path(const std::string& name) const { return scratch.file(name); }
+  // A FIFO at `name` held open and full, so a printer on it takes nothing;
+  // the descriptor that holds it, or -1.
+  int fullFifo(const std::string& name) const {
+    if (mkfifo(path(name).c_str(), 0600) != 0) return -1;
+    const int reader = open(path(name).c_str(), O_RDWR | O_NONBLOCK);
+    while (reader >= 0 && write(reader, "#", 1) == 1) {
+    }
+    return reader;
+  }
 
   const testing::ScratchDirectory scratch;
   const std::string& dir = scratch.path();
@@ -80,11 +89,8 @@ struct BreakingWatch : BreakWatch {
 
 TEST_F(DevicePrinterTest, APrinterThatTakesNothingWaitsThroughItsWatch) {
   const std::string fifo = path("fifo");
-  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-  const int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  const int reader = fullFifo("fifo");
   ASSERT_GE(reader, 0);
-  while (write(reader, "#", 1) == 1) {
-  }  // full: the printer takes nothing
   BreakingWatch watch;
   DevicePrinter printer(fifo, watch);
   EXPECT_EQ(PrinterFault::kBreak, printer.send("Human\r\n"));
@@ -96,11 +102,8 @@ TEST_F(DevicePrinterTest, APrinterThatTakesNothingWaitsThroughItsWatch) {
 
 TEST_F(DevicePrinterTest, APrinterThatTakesNothingForItsPatienceTimesOut) {
   const std::string fifo = path("fifo");
-  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-  const int reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  const int reader = fullFifo("fifo");
   ASSERT_GE(reader, 0);
-  while (write(reader, "#", 1) == 1) {
-  }  // full: the printer takes nothing
   DevicePrinter printer(fifo, unwatched(), {std::chrono::milliseconds(20)});
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(PrinterFault::kTimeout, printer.send("Human\r\n"));

@@ -27,7 +27,8 @@ constexpr PrinterPatience kShortPatience{std::chrono::milliseconds(300)};
 // True once process `pid` has ended (a zombie has too).
 bool ended(pid_t pid) {
   return testing::waitUntil([&] {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream stat(
+        testing::fileContents("/proc/" + std::to_string(pid) + "/stat"));
     std::string id, name, state;
     return !(stat >> id >> name >> state) || state == "Z";
   });

@@ -224,7 +224,9 @@ void PrintSystemPrinter::stopHelper() {
   const bool gaveUp =
       fault_ == PrinterFault::kTimeout || fault_ == PrinterFault::kBreak;
   if (gaveUp) kill(-helper_, SIGTERM);
-  if (gaveUp || (jobCreated_ && fault_ == PrinterFault::kNone)) {
+  // Whatever it answered, the helper may still cancel a job it could not
+  // finish; it is let end by itself, within the patience.
+  {
     PrinterWaitTime waited({patience_.quiet});
     for (;;) {
       char byte = 0;

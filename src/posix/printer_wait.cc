@@ -22,6 +22,12 @@ bool readyNow(int fd, short events) {
 
 }  // namespace
 
+void PrinterWaitTime::renew() {
+  quiet_ = {};
+  // Once the whole copy's bound is spent, progress gives no further look.
+  if (left() > PrinterClock::duration{}) lookedLast_ = false;
+}
+
 PrinterClock::duration PrinterWaitTime::left() const {
   const PrinterClock::duration quiet = patience_.quiet - quiet_;
   if (patience_.whole == milliseconds::max()) {
@@ -37,8 +43,8 @@ PrinterFault waitForPrinter(int fd, short events, PrinterWaitTime& time,
     const PrinterClock::duration left = time.left();
     // An answer that is there already is taken before any timeout.
     if (left <= PrinterClock::duration{}) {
-      return readyNow(fd, events) ? PrinterFault::kNone
-                                  : PrinterFault::kTimeout;
+      return time.lastLook() && readyNow(fd, events) ? PrinterFault::kNone
+                                                     : PrinterFault::kTimeout;
     }
     const milliseconds slice =
         std::min(std::chrono::ceil<milliseconds>(left), kLongestPoll);

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <string_view>
+#include <utility>
 
 #include "console/devices.h"
 #include "posix/break_watch.h"
@@ -31,7 +32,7 @@ class PrinterWaitTime {
   explicit PrinterWaitTime(PrinterPatience patience) : patience_(patience) {}
 
   /// The printer made progress: its quiet time starts again.
-  void renew() { quiet_ = {}; }
+  void renew();
   /// Counts `waited`, spent in a wait on the printer.
   void count(PrinterClock::duration waited) {
     quiet_ += waited;
@@ -39,11 +40,15 @@ class PrinterWaitTime {
   }
   /// What is left before one of the bounds is reached; zero once it is.
   PrinterClock::duration left() const;
+  /// True the first time it is asked once nothing is left: the last look
+  /// at a printer that may have answered in the meantime.
+  bool lastLook() { return !std::exchange(lookedLast_, true); }
 
  private:
   PrinterPatience patience_;
   PrinterClock::duration quiet_{};
   PrinterClock::duration whole_{};
+  bool lookedLast_ = false;
 };
 
 /// Waits until `fd` reports one of `events` (poll events), a hang-up or an

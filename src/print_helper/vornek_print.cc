@@ -1,18 +1,26 @@
 // vornek-print: the program's way into the print system. It makes one job
 // of the printed copy on the user's default destination, found as every
-// print-system client finds it, and tells the program how that went. The
-// conversation is in console/print_protocol.h.
+// print-system client finds it, with the destination's saved options, and
+// tells the program how that went. The conversation is in
+// print_helper/print_protocol.h.
+//
+// The job is created held and released only once its document is
+// complete, so that a job the helper gives up on never prints, even when
+// the answer that would have told it so is lost: until the release, a
+// cancel that does not arrive leaves a held job, not a copy.
 #include <cups/cups.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "print_helper/print_protocol.h"
 #include "print_helper/printer_state.h"
@@ -20,35 +28,39 @@
 namespace vornek {
 namespace {
 
-/// The bounds of the helper's requests, worked out from the program's
-/// patience so that they stay below it: the helper can tell what went
-/// wrong, and cancel what it made of the job, before the program gives up
-/// on it. libcups waits up to a second for an early answer before it
-/// starts waiting for the answer, so a request without an answer takes a
-/// second more than its bound.
-struct Bounds {
-  explicit Bounds(int patienceMs)
-      : connectMs(patienceMs * 3 / 5),
-        answerSeconds(std::max(0.1, (patienceMs - 1000) * 0.75 / 1000)),
-        cancelConnectMs(patienceMs / 5),
-        cancelAnswerSeconds(std::max(0.1, patienceMs * 0.2 / 1000)) {}
-  int connectMs;               ///< reaching the print system
-  double answerSeconds;        ///< one answer of the print system
-  int cancelConnectMs;         ///< the last try to cancel a job, when
-  double cancelAnswerSeconds;  ///< the print system failed to answer once
-};
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-/// The program's patience when it does not give one (milliseconds).
-constexpr int kDefaultPatienceMs = 5000;
+/// The program's patience when it does not give one.
+constexpr milliseconds kDefaultPatience{5000};
+/// The job's title, also the name of its one document.
+constexpr const char* kJobTitle = "vornek";
+/// The largest copy record taken; the program's are a line each.
+constexpr std::size_t kLargestRecord = 1 << 20;
+/// How often a wait for the print system looks at its bound.
+constexpr double kLookSeconds = 0.1;
 
 /// Set when the program tells the helper to stop (SIGTERM).
 volatile std::sig_atomic_t stopRequested = 0;
 
 extern "C" void noteStop(int /*signal*/) { stopRequested = 1; }
-/// The job's title, also the name of its one document.
-constexpr const char* kJobTitle = "vornek";
-/// The largest copy record taken; the program's are a line each.
-constexpr std::size_t kLargestRecord = 1 << 20;
+
+/// The bounds of the helper's waits, worked out from the program's
+/// patience: the program gives up when the print system has not answered
+/// for that long, so the helper answers it before, whatever it still has
+/// to find out.
+struct Bounds {
+  explicit Bounds(milliseconds patience)
+      : connect(patience * 3 / 5),
+        request(patience * 3 / 5),
+        answer(patience * 17 / 20),
+        cancel(patience * 3 / 5) {}
+  milliseconds connect;  ///< reaching the print system
+  milliseconds request;  ///< one request, from sending it to its answer
+  milliseconds answer;   ///< the answer to the program, from the print
+                         ///< system's last answer
+  milliseconds cancel;   ///< cancelling, after the answer
+};
 
 struct CloseHttp {
   void operator()(http_t* http) const { httpClose(http); }
@@ -59,15 +71,15 @@ struct FreeDest {
 struct FreeDestInfo {
   void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
 };
+struct FreeIpp {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
 using Http = std::unique_ptr<http_t, CloseHttp>;
 using Dest = std::unique_ptr<cups_dest_t, FreeDest>;
 using DestInfo = std::unique_ptr<cups_dinfo_t, FreeDestInfo>;
+using Ipp = std::unique_ptr<ipp_t, FreeIpp>;
 
-// Gives up on a request that is not answered in time, and notes it.
-int giveUp(http_t* /*http*/, void* timedOut) {
-  *static_cast<bool*>(timedOut) = true;
-  return 0;
-}
+void tellProgram(char byte) { (void)!write(STDOUT_FILENO, &byte, 1); }
 
 // There is nobody to ask for a password: the program owns the terminal.
 const char* noPassword(const char* /*prompt*/, http_t* /*http*/,
@@ -76,41 +88,137 @@ const char* noPassword(const char* /*prompt*/, http_t* /*http*/,
   return nullptr;
 }
 
-// Connections to the print system, every wait on them bounded.
-struct PrintSystem {
-  explicit PrintSystem(Bounds b) : bounds(b) {}
-  Http connect() { return connect(bounds.connectMs, bounds.answerSeconds); }
-  Http connectToCancel() {
-    return connect(bounds.cancelConnectMs, bounds.cancelAnswerSeconds);
-  }
-  Http connect(int connectMs, double answerSeconds) {
+/// How one request went.
+enum class Reply { kAnswered, kLost, kStopped };
+
+/// The print system, every wait on it bounded. A request is given up when
+/// its own bound passes, when the program's answer is due, or when the
+/// program told the helper to stop (except while cancelling).
+class PrintSystem {
+ public:
+  explicit PrintSystem(Bounds bounds) : bounds_(bounds) { heard(); }
+
+  /// A new connection, or none when the print system is out of reach.
+  Http connect(milliseconds within) {
     Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                           cupsEncryption(), 1, connectMs, nullptr));
-    if (http) httpSetTimeout(http.get(), answerSeconds, giveUp, &timedOut);
+                           cupsEncryption(), 1,
+                           static_cast<int>(within.count()), nullptr));
+    if (http) httpSetTimeout(http.get(), kLookSeconds, keepWaiting, this);
     return http;
   }
-  // The fault of a failed request: a timeout when it got no answer.
-  PrinterFault failure(PrinterFault otherwise) const {
-    return timedOut ? PrinterFault::kTimeout : otherwise;
+  Http connect() { return connect(bounds_.connect); }
+
+  /// Makes one request through `call` and tells how it went; the program
+  /// hears of every answer.
+  template <typename Call>
+  Reply ask(Call call, milliseconds bound) {
+    until_ = std::min(Clock::now() + bound, answerDue_);
+    lost_ = false;
+    call();
+    if (lost_)
+      return stopRequested && !cancelling_ ? Reply::kStopped : Reply::kLost;
+    heard();
+    tellProgram(kProgress);
+    return Reply::kAnswered;
   }
-  Bounds bounds;
-  bool timedOut = false;
+  template <typename Call>
+  Reply ask(Call call) {
+    return ask(call, bounds_.request);
+  }
+
+  /// From now on the answer to the program is out: only the cancelling's
+  /// own bound counts, and a stop does not break it off.
+  void startCancelling() {
+    cancelling_ = true;
+    answerDue_ = Clock::now() + bounds_.cancel;
+  }
+  milliseconds cancelBound() const { return bounds_.cancel; }
+  /// The helper waits for the program, not for the print system: writing
+  /// to the print system meanwhile has no bound but the program's.
+  void waitOnProgram() {
+    until_ = Clock::time_point::max();
+    answerDue_ = Clock::time_point::max();
+  }
+  /// The program sent the whole copy: its patience starts now.
+  void programSpoke() { heard(); }
+
+ private:
+  void heard() { answerDue_ = Clock::now() + bounds_.answer; }
+
+  static int keepWaiting(http_t* /*http*/, void* data) {
+    auto& system = *static_cast<PrintSystem*>(data);
+    const bool stop = stopRequested && !system.cancelling_;
+    if (stop || Clock::now() >= system.until_) {
+      system.lost_ = true;
+      return 0;
+    }
+    return 1;
+  }
+
+  Bounds bounds_;
+  Clock::time_point answerDue_;
+  Clock::time_point until_;
+  bool lost_ = false;
+  bool cancelling_ = false;
 };
 
-void answer(char byte) { (void)!write(STDOUT_FILENO, &byte, 1); }
-
-// Tells the program that the print system answered one more request.
-void progress() { answer(kProgress); }
-
-int answerFault(PrinterFault fault) {
-  answer(answerOf(fault));
-  return 1;
+/// The fault of a request that got no answer: a timeout, or the stop.
+PrinterFault faultOf(Reply reply) {
+  return reply == Reply::kStopped ? PrinterFault::kBreak
+                                  : PrinterFault::kTimeout;
 }
 
 std::string_view option(const cups_dest_t& dest, const char* name) {
   const char* value = cupsGetOption(name, dest.num_options, dest.options);
   return value != nullptr ? value : "";
 }
+
+/// A request about job `job` of `dest`: Release-Job, Get-Job-Attributes.
+Ipp jobRequest(ipp_op_t operation, const cups_dest_t& dest, int job) {
+  Ipp request(ippNewRequest(operation));
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri",
+               nullptr,
+               std::string(option(dest, "printer-uri-supported")).c_str());
+  ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id",
+                job);
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME,
+               "requesting-user-name", nullptr, cupsUser());
+  return request;
+}
+
+/// The jobs the helper has made and must cancel unless the print system
+/// is known to have accepted the whole job: one guard for every way out.
+class JobGuard {
+ public:
+  JobGuard(PrintSystem& system, Http& http, const Dest& dest)
+      : system_(system), http_(http), dest_(dest) {}
+  ~JobGuard() {
+    if (accepted_ || jobs_.empty() || !dest_) return;
+    // The unfinished document goes with its connection; the cancel takes
+    // a new one.
+    http_.reset();
+    system_.startCancelling();
+    const Http http = system_.connect(system_.cancelBound());
+    if (!http) return;
+    for (const int job : jobs_) {
+      (void)system_.ask(
+          [&] { cupsCancelDestJob(http.get(), dest_.get(), job); },
+          system_.cancelBound());
+    }
+  }
+  JobGuard(const JobGuard&) = delete;
+  JobGuard& operator=(const JobGuard&) = delete;
+
+  void add(int job) { jobs_.push_back(job); }
+  void accepted() { accepted_ = true; }
+
+ private:
+  PrintSystem& system_;
+  Http& http_;
+  const Dest& dest_;
+  std::vector<int> jobs_;
+  bool accepted_ = false;
+};
 
 enum class CopyEnd { kComplete, kBrokenOff, kRefused };
 
@@ -143,73 +251,193 @@ CopyEnd passCopy(http_t* http) {
   }
 }
 
-// Drops the unfinished document with its connection and cancels the job
-// on a new one, so that no part of a copy is printed.
-void cancelJob(PrintSystem& system, Http& http, cups_dest_t* dest, int job) {
-  http.reset();
-  const Http again = system.connectToCancel();
-  if (again) cupsCancelDestJob(again.get(), dest, job);
+/// One copy made into one job, step by step; each step gives its fault.
+class CopyJob {
+ public:
+  explicit CopyJob(Bounds bounds)
+      : system_(bounds), guard_(system_, http_, dest_) {}
+
+  PrinterFault run() {
+    for (const auto step :
+         {&CopyJob::reach, &CopyJob::findDestination, &CopyJob::create,
+          &CopyJob::send, &CopyJob::finish}) {
+      if (stopRequested) return PrinterFault::kBreak;
+      const PrinterFault fault = (this->*step)();
+      if (fault != PrinterFault::kNone) return fault;
+    }
+    guard_.accepted();
+    return PrinterFault::kNone;
+  }
+
+ private:
+  // Reach the print system.
+  PrinterFault reach() {
+    http_ = system_.connect();
+    return http_ ? PrinterFault::kNone : PrinterFault::kUnavailable;
+  }
+
+  // The destination, as every client finds it, with its saved options
+  // (the user's lpoptions among them), and whether it can print now.
+  PrinterFault findDestination() {
+    const Reply found = system_.ask(
+        [&] { dest_.reset(cupsGetNamedDest(http_.get(), nullptr, nullptr)); });
+    if (found != Reply::kAnswered) return faultOf(found);
+    if (!dest_) return PrinterFault::kUnavailable;
+    const PrinterFault state =
+        faultOfPrinterState({option(*dest_, "printer-state"),
+                             option(*dest_, "printer-is-accepting-jobs"),
+                             option(*dest_, "printer-state-reasons")});
+    if (state != PrinterFault::kNone) return state;
+    const Reply described = system_.ask(
+        [&] { info_.reset(cupsCopyDestInfo(http_.get(), dest_.get())); });
+    if (described != Reply::kAnswered) return faultOf(described);
+    return info_ ? PrinterFault::kNone : PrinterFault::kUnavailable;
+  }
+
+  // A job held until its document is complete, with the options `lp -d
+  // DEST` would send: the destination's own.
+  PrinterFault create() {
+    cups_option_t* options = nullptr;
+    int count = 0;
+    for (int i = 0; i < dest_->num_options; ++i) {
+      count = cupsAddOption(dest_->options[i].name, dest_->options[i].value,
+                            count, &options);
+    }
+    count = cupsAddOption("job-hold-until", "indefinite", count, &options);
+    ipp_status_t status = IPP_STATUS_OK;
+    const Reply created = system_.ask([&] {
+      status = cupsCreateDestJob(http_.get(), dest_.get(), info_.get(), &job_,
+                                 kJobTitle, count, options);
+    });
+    cupsFreeOptions(count, options);
+    if (created == Reply::kStopped) return PrinterFault::kBreak;
+    if (created == Reply::kAnswered && status == IPP_STATUS_OK && job_ != 0) {
+      guard_.add(job_);
+      return PrinterFault::kNone;
+    }
+    // Lost, half an answer or a refusal: the job may be there all the same.
+    findLostJobs();
+    return created == Reply::kLost ? PrinterFault::kTimeout
+                                   : PrinterFault::kIoError;
+  }
+
+  // No job id came back: the job is one of the user's own held jobs titled
+  // "vornek" with nothing in it yet, if it is there; each such job is
+  // cancelled.
+  void findLostJobs() {
+    const Http http = system_.connect();
+    if (!http) return;
+    cups_job_t* jobs = nullptr;
+    int count = 0;
+    (void)system_.ask([&] {
+      count = cupsGetJobs2(http.get(), &jobs, dest_->name, 1,
+                           CUPS_WHICHJOBS_ACTIVE);
+    });
+    for (int i = 0; i < count; ++i) {
+      const cups_job_t& job = jobs[i];
+      if (job.state == IPP_JSTATE_HELD && job.size == 0 &&
+          job.title != nullptr && std::strcmp(job.title, kJobTitle) == 0) {
+        guard_.add(job.id);
+      }
+    }
+    cupsFreeJobs(count, jobs);
+  }
+
+  // The copy, as the job's one document, text/plain, the last one.
+  PrinterFault send() {
+    http_status_t started = HTTP_STATUS_ERROR;
+    const Reply opened = system_.ask([&] {
+      started =
+          cupsStartDestDocument(http_.get(), dest_.get(), info_.get(), job_,
+                                kJobTitle, CUPS_FORMAT_TEXT, 0, nullptr, 1);
+    });
+    if (opened != Reply::kAnswered) return faultOf(opened);
+    if (started != HTTP_STATUS_CONTINUE) return PrinterFault::kIoError;
+    tellProgram(kJobCreated);
+    system_.waitOnProgram();
+    const CopyEnd copied = passCopy(http_.get());
+    if (copied == CopyEnd::kBrokenOff) return PrinterFault::kBreak;
+    if (copied == CopyEnd::kRefused) return PrinterFault::kIoError;
+    system_.programSpoke();
+    ipp_status_t status = IPP_STATUS_OK;
+    const Reply taken = system_.ask([&] {
+      status = cupsFinishDestDocument(http_.get(), dest_.get(), info_.get());
+    });
+    if (taken != Reply::kAnswered) return faultOf(taken);
+    return status == IPP_STATUS_OK ? PrinterFault::kNone
+                                   : PrinterFault::kIoError;
+  }
+
+  // The complete job released for printing. When the answer is lost, the
+  // job's state tells whether the release took.
+  PrinterFault finish() {
+    ipp_status_t status = IPP_STATUS_OK;
+    const Reply released = system_.ask([&] {
+      Ipp answer(cupsDoRequest(
+          http_.get(), jobRequest(IPP_OP_RELEASE_JOB, *dest_, job_).release(),
+          "/jobs/"));
+      status = cupsLastError();
+    });
+    if (released == Reply::kStopped) return PrinterFault::kBreak;
+    if (released == Reply::kAnswered &&
+        status <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+      return PrinterFault::kNone;
+    }
+    // Lost, half an answer or a refusal: the job's state tells whether the
+    // release took.
+    return stateAfterRelease(released == Reply::kLost ? PrinterFault::kTimeout
+                                                      : PrinterFault::kIoError);
+  }
+
+  PrinterFault stateAfterRelease(PrinterFault stillHeld) {
+    const Http http = system_.connect();
+    if (!http) return PrinterFault::kTimeout;
+    int state = 0;
+    const Reply looked = system_.ask([&] {
+      const Ipp answer(cupsDoRequest(
+          http.get(),
+          jobRequest(IPP_OP_GET_JOB_ATTRIBUTES, *dest_, job_).release(),
+          "/jobs/"));
+      ipp_attribute_t* attribute =
+          answer ? ippFindAttribute(answer.get(), "job-state", IPP_TAG_ENUM)
+                 : nullptr;
+      if (attribute != nullptr) state = ippGetInteger(attribute, 0);
+    });
+    if (looked == Reply::kStopped) return PrinterFault::kBreak;
+    if (looked == Reply::kLost || state == 0) return PrinterFault::kTimeout;
+    if (state == IPP_JSTATE_HELD) return stillHeld;
+    if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
+      return PrinterFault::kIoError;
+    }
+    return PrinterFault::kNone;  // pending, processing or done: released
+  }
+
+  PrintSystem system_;
+  Http http_;
+  Dest dest_;
+  DestInfo info_;
+  int job_ = 0;
+  JobGuard guard_;  ///< last, so that it cancels with all the rest still there
+};
+
+// The one answer to the program: the job accepted, or the fault. A helper
+// told to stop, or whose copy was broken off, answers nobody.
+void answerProgram(PrinterFault outcome) {
+  if (outcome == PrinterFault::kBreak) return;
+  tellProgram(outcome == PrinterFault::kNone ? kJobAccepted
+                                             : answerOf(outcome));
 }
 
-// The program stopped waiting (SIGTERM): cancel the job if there is one
-// and end without an answer, since nobody reads it.
-int stopNow(PrintSystem& system, Http& http, cups_dest_t* dest, int job) {
-  if (job != 0) cancelJob(system, http, dest, job);
-  return 1;
-}
-
-int printCopy(Bounds bounds) {
-  PrintSystem system(bounds);
-  Http http = system.connect();
-  if (!http) return answerFault(PrinterFault::kUnavailable);
-  if (stopRequested) return 1;
-  const Dest dest(cupsGetNamedDest(http.get(), nullptr, nullptr));
-  if (stopRequested) return 1;
-  if (!dest) return answerFault(system.failure(PrinterFault::kUnavailable));
-  progress();
-  const PrinterFault state =
-      faultOfPrinterState({option(*dest, "printer-state"),
-                           option(*dest, "printer-is-accepting-jobs"),
-                           option(*dest, "printer-state-reasons")});
-  if (state != PrinterFault::kNone) return answerFault(state);
-  const DestInfo info(cupsCopyDestInfo(http.get(), dest.get()));
-  if (stopRequested) return 1;
-  if (!info) return answerFault(system.failure(PrinterFault::kUnavailable));
-  progress();
-
-  int job = 0;
-  const ipp_status_t created = cupsCreateDestJob(
-      http.get(), dest.get(), info.get(), &job, kJobTitle, 0, nullptr);
-  // A request that timed out may still show the status of an earlier
-  // answer, so a timeout counts whatever the status says.
-  if (created != IPP_STATUS_OK || system.timedOut || job == 0) {
-    const PrinterFault fault = system.failure(PrinterFault::kIoError);
-    if (job != 0) cancelJob(system, http, dest.get(), job);
-    return stopRequested ? 1 : answerFault(fault);
+milliseconds patienceGiven(int argc, char** argv) {
+  if (argc < 2) return kDefaultPatience;
+  const std::string_view given = argv[1];
+  int ms = 0;
+  const auto [end, error] =
+      std::from_chars(given.data(), given.data() + given.size(), ms);
+  if (error != std::errc() || end != given.data() + given.size() || ms <= 0) {
+    return kDefaultPatience;
   }
-  if (stopRequested) return stopNow(system, http, dest.get(), job);
-  progress();
-  if (cupsStartDestDocument(http.get(), dest.get(), info.get(), job, kJobTitle,
-                            CUPS_FORMAT_TEXT, 0, nullptr,
-                            1) != HTTP_STATUS_CONTINUE ||
-      system.timedOut) {
-    const PrinterFault fault = system.failure(PrinterFault::kIoError);
-    cancelJob(system, http, dest.get(), job);
-    return stopRequested ? 1 : answerFault(fault);
-  }
-  if (stopRequested) return stopNow(system, http, dest.get(), job);
-  answer(kJobCreated);
-
-  if (passCopy(http.get()) == CopyEnd::kComplete && !stopRequested &&
-      cupsFinishDestDocument(http.get(), dest.get(), info.get()) ==
-          IPP_STATUS_OK &&
-      !system.timedOut && !stopRequested) {
-    answer(kJobAccepted);
-    return 0;
-  }
-  const PrinterFault fault = system.failure(PrinterFault::kIoError);
-  cancelJob(system, http, dest.get(), job);
-  return stopRequested ? 1 : answerFault(fault);
+  return milliseconds(ms);
 }
 
 }  // namespace
@@ -219,23 +447,18 @@ int printCopy(Bounds bounds) {
 int main(int argc, char** argv) {
   // A program that went away is told by a failed write, not by a signal.
   std::signal(SIGPIPE, SIG_IGN);
-  // Told to stop, the helper still finishes the request at hand (each is
-  // bounded), then cancels its job: no restart, so a read of the copy is
-  // broken off at once.
+  // Told to stop, the helper gives up the request at hand and cancels its
+  // job: no restart, so a read of the copy is broken off at once.
   struct sigaction stop {};
   stop.sa_handler = vornek::noteStop;
   sigemptyset(&stop.sa_mask);
-  sigaction(SIGTERM, &stop, nullptr);
+  if (sigaction(SIGTERM, &stop, nullptr) != 0) return 1;
   cupsSetPasswordCB2(vornek::noPassword, nullptr);
-  int patienceMs = vornek::kDefaultPatienceMs;
-  if (argc > 1) {
-    const std::string_view given = argv[1];
-    const auto [end, error] =
-        std::from_chars(given.data(), given.data() + given.size(), patienceMs);
-    if (error != std::errc() || end != given.data() + given.size() ||
-        patienceMs <= 0) {
-      patienceMs = vornek::kDefaultPatienceMs;
-    }
-  }
-  return vornek::printCopy(vornek::Bounds(patienceMs));
+  vornek::PrinterFault outcome = vornek::PrinterFault::kNone;
+  {
+    vornek::CopyJob job(vornek::Bounds(vornek::patienceGiven(argc, argv)));
+    outcome = job.run();
+    vornek::answerProgram(outcome);
+  }  // the guard cancels here what was not accepted
+  return outcome == vornek::PrinterFault::kNone ? 0 : 1;
 }

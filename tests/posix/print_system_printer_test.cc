@@ -199,7 +199,7 @@ TEST_F(PrintSystemPrinterTest, AHelperThatNeverEndsItsWorkIsBoundedAsAWhole) {
   // Its progress renews the patience each time, but not the bound of the
   // whole copy.
   PrintSystemPrinter printer(
-      helper("while :; do printf .; sleep 0.02; done"), unwatched(),
+      helper("while :; do printf .; done"), unwatched(),
       {std::chrono::milliseconds(300), std::chrono::milliseconds(600)});
   EXPECT_EQ(PrinterFault::kTimeout, printer.send("Human\r\n"));
 }

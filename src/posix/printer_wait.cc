@@ -22,23 +22,36 @@ bool readyNow(int fd, short events) {
 
 }  // namespace
 
+void PrinterWaitTime::begin() {
+  if (!start_) start_ = PrinterClock::now();
+}
+
 void PrinterWaitTime::renew() {
+  begin();
   quiet_ = {};
   // Once the whole copy's bound is spent, progress gives no further look.
   if (left() > PrinterClock::duration{}) lookedLast_ = false;
 }
 
+void PrinterWaitTime::count(PrinterClock::duration asked,
+                            PrinterClock::duration took) {
+  quiet_ += std::min(asked, took);
+  if (took > asked) excused_ += took - asked;
+}
+
 PrinterClock::duration PrinterWaitTime::left() const {
   const PrinterClock::duration quiet = patience_.quiet - quiet_;
-  if (patience_.whole == milliseconds::max()) {
+  if (patience_.whole == milliseconds::max() || !start_) {
     return std::max(PrinterClock::duration{}, quiet);
   }
-  const PrinterClock::duration whole = patience_.whole - whole_;
+  const PrinterClock::duration whole =
+      patience_.whole - (PrinterClock::now() - *start_ - excused_);
   return std::max(PrinterClock::duration{}, std::min(quiet, whole));
 }
 
 PrinterFault waitForPrinter(int fd, short events, PrinterWaitTime& time,
                             BreakWatch& watch) {
+  time.begin();
   for (;;) {
     const PrinterClock::duration left = time.left();
     // An answer that is there already is taken before any timeout.
@@ -54,8 +67,7 @@ PrinterFault waitForPrinter(int fd, short events, PrinterWaitTime& time,
         watch.waitOrBreak({&p, 1}, static_cast<int>(slice.count()));
     // A wait that came back later than asked was stopped (or not run):
     // it counts as long as asked.
-    time.count(
-        std::min<PrinterClock::duration>(slice, PrinterClock::now() - start));
+    time.count(slice, PrinterClock::now() - start);
     if (broken) return PrinterFault::kBreak;
     // A wait that came back early with nothing set goes on.
     if (p.revents != 0) return PrinterFault::kNone;

@@ -2,6 +2,7 @@
 #define VORNEK_POSIX_PRINTER_WAIT_H_
 
 #include <chrono>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -24,20 +25,21 @@ struct PrinterPatience {
 /// The patience of a printer that the run does not wait on for ever.
 inline constexpr PrinterPatience kPrinterPatience{};
 
-/// The patience a printer has used up. Only the time spent in its waits
-/// counts, and of each wait no more than it asked for, so time in which
+/// The patience a printer has used up. The quiet time counts only the
+/// time spent in waits on the printer, and of each wait no more than it
+/// asked for; the whole copy's time counts from the first wait or write,
+/// less what the waits took beyond what they asked for. So time in which
 /// the program was stopped does not count.
 class PrinterWaitTime {
  public:
   explicit PrinterWaitTime(PrinterPatience patience) : patience_(patience) {}
 
+  /// The copy's time starts now, unless it has already.
+  void begin();
   /// The printer made progress: its quiet time starts again.
   void renew();
-  /// Counts `waited`, spent in a wait on the printer.
-  void count(PrinterClock::duration waited) {
-    quiet_ += waited;
-    whole_ += waited;
-  }
+  /// Counts a wait on the printer that asked for `asked` and took `took`.
+  void count(PrinterClock::duration asked, PrinterClock::duration took);
   /// What is left before one of the bounds is reached; zero once it is.
   PrinterClock::duration left() const;
   /// True the first time it is asked once nothing is left: the last look
@@ -47,7 +49,8 @@ class PrinterWaitTime {
  private:
   PrinterPatience patience_;
   PrinterClock::duration quiet_{};
-  PrinterClock::duration whole_{};
+  std::optional<PrinterClock::time_point> start_;  ///< of the whole copy
+  PrinterClock::duration excused_{};  ///< waits' time beyond what they asked
   bool lookedLast_ = false;
 };
 

@@ -54,7 +54,7 @@ struct Bounds {
       : connect(patience * 3 / 5),
         request(patience * 3 / 5),
         answer(patience * 17 / 20),
-        cancel(patience * 3 / 5) {}
+        cancel(patience * 3 / 10) {}
   milliseconds connect;  ///< reaching the print system
   milliseconds request;  ///< one request, from sending it to its answer
   milliseconds answer;   ///< the answer to the program, from the print

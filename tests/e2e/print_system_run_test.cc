@@ -1,7 +1,9 @@
 // The built program printing through a real print system: a private cupsd
 // of the test's own, reached through the standard CUPS_SERVER variable.
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/ipp_relay.h"
 #include "e2e/private_cupsd.h"
 #include "e2e_paths.h"
 
@@ -89,120 +92,6 @@ TEST_F(PrintSystemRun, TheCopyIsOneJobOfItsExactBytesTitledVornek) {
   EXPECT_EQ(10u, lines(*printed).size());
 }
 
-// A print server that answers every request, but each answer only after
-// `delay`: a proxy in front of the private cupsd's socket. (An answer
-// that comes in pieces, such as "100 Continue" and then the rest, is late
-// once.)
-class SlowServer {
- public:
-  SlowServer(const std::string& path, std::string target,
-             std::chrono::milliseconds delay)
-      : listener_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)),
-        target_(std::move(target)),
-        delay_(delay) {
-    const sockaddr_un address = addressOf(path);
-    listening_ = bind(listener_, reinterpret_cast<const sockaddr*>(&address),
-                      sizeof address) == 0 &&
-                 listen(listener_, 16) == 0;
-    if (listening_) thread_ = std::thread([this] { serve(); });
-  }
-  ~SlowServer() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    for (const Link& link : links_) {
-      if (link.client >= 0) close(link.client);
-      if (link.server >= 0) close(link.server);
-    }
-    close(listener_);
-  }
-  SlowServer(const SlowServer&) = delete;
-  SlowServer& operator=(const SlowServer&) = delete;
-  bool listening() const { return listening_; }
-
- private:
-  struct Link {
-    int client;
-    int server;
-    bool asked;  ///< a request came since the last answer
-  };
-
-  static sockaddr_un addressOf(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    return address;
-  }
-
-  // Passes requests on at once and answers after the delay, until the
-  // test ends (every wait bounded by the poll below).
-  void serve() {
-    while (!stop_) {
-      std::vector<pollfd> fds{{listener_, POLLIN, 0}};
-      for (const Link& link : links_) {
-        fds.push_back({link.client, POLLIN, 0});
-        fds.push_back({link.server, POLLIN, 0});
-      }
-      if (poll(fds.data(), fds.size(), 50) <= 0) continue;
-      // Only the links that were polled; a new one joins the next round.
-      const std::size_t polled = (fds.size() - 1) / 2;
-      for (std::size_t i = 0; i < polled; ++i) {
-        Link& link = links_[i];
-        bool open = true;
-        if (fds[1 + 2 * i].revents) {
-          open = pass(link.client, link.server);
-          link.asked = true;
-        }
-        if (open && fds[2 + 2 * i].revents) {
-          // The first piece of each answer is late; the rest follows.
-          if (std::exchange(link.asked, false)) {
-            std::this_thread::sleep_for(delay_);
-          }
-          open = pass(link.server, link.client);
-        }
-        if (!open) {
-          // One end hung up: so does the link (poll skips closed ones).
-          close(link.client);
-          close(link.server);
-          link = {-1, -1, false};
-        }
-      }
-      if (fds[0].revents & POLLIN) accept();
-    }
-  }
-  void accept() {
-    const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_un address = addressOf(target_);
-    if (client < 0 || server < 0 ||
-        connect(server, reinterpret_cast<const sockaddr*>(&address),
-                sizeof address) != 0) {
-      close(client);
-      close(server);
-      return;
-    }
-    links_.push_back({client, server, false});
-  }
-  // Passes everything that is there now from one end to the other; false
-  // when `from` hung up.
-  static bool pass(int from, int to) {
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = recv(from, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n == 0) return false;
-      if (n < 0) return errno == EAGAIN || errno == EINTR;
-      (void)!send(to, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
-    }
-  }
-
-  int listener_;
-  std::string target_;
-  std::chrono::milliseconds delay_;
-  bool listening_ = false;
-  std::atomic<bool> stop_{false};
-  std::vector<Link> links_;
-  std::thread thread_;
-};
-
 TEST_F(PrintSystemRun, ASlowPrintSystemThatAlwaysAnswersGetsTheCopy) {
   // Each answer takes 0.3 of the program's patience, so the job takes
   // longer than the patience to make, but no request goes that long
@@ -210,8 +99,9 @@ TEST_F(PrintSystemRun, ASlowPrintSystemThatAlwaysAnswersGetsTheCopy) {
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
   const std::string path = cupsd.folder() + "/slow";
-  const SlowServer slow(path, cupsd.socket(),
-                        std::chrono::milliseconds(kQuickPatienceMs * 3 / 10));
+  const IppRelay slow(path, cupsd.socket(),
+                      {0, RelayAction::kDelay,
+                       std::chrono::milliseconds(kQuickPatienceMs * 3 / 10)});
   ASSERT_TRUE(slow.listening());
   setenv("CUPS_SERVER", path.c_str(), 1);
   const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 40);
@@ -222,6 +112,36 @@ TEST_F(PrintSystemRun, ASlowPrintSystemThatAlwaysAnswersGetsTheCopy) {
   const std::optional<std::string> printed = cupsd.printed(jobs[0].id);
   ASSERT_TRUE(printed.has_value());
   EXPECT_EQ(copyOf(r.out), *printed);
+}
+
+// Time in which the program was stopped is not the print system's silence:
+// stopped for longer than its patience while a slow answer comes, the run
+// takes the answer when it goes on.
+TEST_F(PrintSystemRun, AStopOfTheProgramDuringASlowAnswerIsNoTimeout) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/slow";
+  const IppRelay slow(path, cupsd.socket(),
+                      {IPP_OP_CREATE_JOB, RelayAction::kDelay,
+                       std::chrono::milliseconds(kQuickPatienceMs / 2)});
+  ASSERT_TRUE(slow.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  // At a terminal, where the program catches SIGCONT, so that the wait
+  // comes back at once when it goes on.
+  TerminalRun run(kQuickPrintBinary);
+  ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
+  ASSERT_TRUE(waitUntil([&] { return slow.sawOperation(); }, 10));
+  ASSERT_EQ(0, kill(run.pid(), SIGSTOP));
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(kQuickPatienceMs * 5 / 4));
+  ASSERT_EQ(0, kill(run.pid(), SIGCONT));
+  const Ending end = run.waitForEnd(20);
+  EXPECT_EQ(0, end.code) << run.output();
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(1u, jobs.size());
+  const std::optional<std::string> printed = cupsd.printed(jobs[0].id);
+  ASSERT_TRUE(printed.has_value());
+  EXPECT_NE(std::string::npos, printed->find("Hitpoints: ")) << *printed;
 }
 
 TEST_F(PrintSystemRun, NoCopyAskedNoJob) {
@@ -253,6 +173,36 @@ TEST_F(PrintSystemRun, TheQueueIsChosenAsByEveryPrintSystemClient) {
   EXPECT_EQ(1u, cupsd.jobs("hall").size());
   EXPECT_EQ(1u, cupsd.jobs("attic").size());
   EXPECT_EQ(1u, cupsd.jobs("desk").size());
+}
+
+// The options `lpoptions -p desk -o media=iso_a4_210x297mm` keeps for the
+// user reach the job, as they do with `lp -d desk`.
+TEST_F(PrintSystemRun, TheUsersSavedOptionsGoWithTheJobAsWithLp) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  std::filesystem::create_directories(cupsd.folder() + "/home/.cups");
+  std::ofstream(cupsd.folder() + "/home/.cups/lpoptions")
+      << "Dest desk media=iso_a4_210x297mm sides=two-sided-long-edge\n";
+  const PipedResult r = runPiped(kVornekBinary, kCopyAnswers, kRunSeconds);
+  ASSERT_EQ(0, r.ending.code) << r.out;
+  const std::string copy = cupsd.folder() + "/copy";
+  std::ofstream(copy) << copyOf(r.out);
+  const PipedResult lp =
+      runPiped("/bin/sh", "exec lp -d desk -t vornek " + copy, kRunSeconds);
+  ASSERT_EQ(0, lp.ending.code) << lp.out << lp.err;
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(2u, jobs.size());
+  std::vector<std::string> seen;
+  for (const TestJob& job : jobs) {
+    ASSERT_TRUE(cupsd.printed(job.id).has_value());
+    seen.push_back(cupsd.options(job.id));
+  }
+  for (const std::string& options : seen) {
+    EXPECT_NE(std::string::npos, options.find("media=iso_a4_210x297mm"))
+        << options;
+    EXPECT_NE(std::string::npos, options.find("sides=two-sided-long-edge"))
+        << options;
+  }
 }
 
 TEST_F(PrintSystemRun, NoDestinationIsUnavailable) {
@@ -344,6 +294,92 @@ TEST_F(PrintSystemRun, APrintSystemThatDoesNotAnswerIsATimeout) {
   setenv("CUPS_SERVER", path.c_str(), 1);
   expectReport("Device timeout");
 }
+
+// One answer of the print system lost, late or never given because the
+// server stopped with the request (and was continued after the run).
+struct LostAnswer {
+  const char* name;
+  int operation;  ///< its IPP operation
+  RelayAction action;
+  bool knowable = true;  ///< the helper can find out what became of it
+};
+
+class LostAnswerRun : public PrintSystemRun,
+                      public ::testing::WithParamInterface<LostAnswer> {};
+
+// The run's report and the queue agree: a copy counted as printed is one
+// job with the whole copy; after a report nothing will print and no job
+// waits for its document. Where the helper cannot find out what became of
+// its request, it says "Device timeout" and no copy prints twice.
+TEST_P(LostAnswerRun, TheReportAndTheQueueAgree) {
+  const LostAnswer& lost = GetParam();
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  IppRelay relay(path, cupsd.socket(),
+                 {lost.operation, lost.action,
+                  std::chrono::milliseconds(kQuickPatienceMs), cupsd.pid()});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 30);
+  relay.continueServer();
+  ASSERT_FALSE(r.ending.timedOut);
+  // The helper never sends Print-Job; every other one it does.
+  EXPECT_EQ(lost.operation != IPP_OP_PRINT_JOB, relay.sawOperation());
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  if (r.ending.code == 0) {
+    ASSERT_EQ(1u, jobs.size());
+    const std::optional<std::string> printed = cupsd.printed(jobs[0].id);
+    ASSERT_TRUE(printed.has_value());
+    EXPECT_EQ(copyOf(r.out), *printed);
+    return;
+  }
+  EXPECT_EQ(0u, lines(r.out).back().rfind("Device timeout in module", 0))
+      << r.out;
+  EXPECT_LE(jobs.size(), 1u);
+  if (!lost.knowable) return;
+  // What the stopped server still had to do is done by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (const TestJob& job : cupsd.jobs("desk")) {
+    EXPECT_TRUE(
+        job.state == IPP_JSTATE_CANCELED || job.state == IPP_JSTATE_ABORTED ||
+        (lost.action == RelayAction::kStop && job.state == IPP_JSTATE_HELD))
+        << "job " << job.id << " state " << job.state;
+    EXPECT_FALSE(cupsd.printed(job.id, 0).has_value()) << job.id;
+  }
+}
+
+constexpr int kGetDefault = 0x4001;
+
+INSTANTIATE_TEST_SUITE_P(
+    EachRequest, LostAnswerRun,
+    ::testing::Values(
+        LostAnswer{"WithheldGetDefault", kGetDefault, RelayAction::kWithhold},
+        LostAnswer{"WithheldGetPrinterAttributes",
+                   IPP_OP_GET_PRINTER_ATTRIBUTES, RelayAction::kWithhold},
+        LostAnswer{"WithheldCreateJob", IPP_OP_CREATE_JOB,
+                   RelayAction::kWithhold},
+        LostAnswer{"WithheldSendDocument", IPP_OP_SEND_DOCUMENT,
+                   RelayAction::kWithhold},
+        LostAnswer{"WithheldReleaseJob", IPP_OP_RELEASE_JOB,
+                   RelayAction::kWithhold},
+        LostAnswer{"WithheldPrintJob", IPP_OP_PRINT_JOB,
+                   RelayAction::kWithhold},
+        LostAnswer{"LateCreateJob", IPP_OP_CREATE_JOB, RelayAction::kDelay},
+        LostAnswer{"LateSendDocument", IPP_OP_SEND_DOCUMENT,
+                   RelayAction::kDelay},
+        LostAnswer{"LateReleaseJob", IPP_OP_RELEASE_JOB, RelayAction::kDelay},
+        LostAnswer{"StoppedAtGetDefault", kGetDefault, RelayAction::kStop},
+        LostAnswer{"StoppedAtGetPrinterAttributes",
+                   IPP_OP_GET_PRINTER_ATTRIBUTES, RelayAction::kStop},
+        LostAnswer{"StoppedAtCreateJob", IPP_OP_CREATE_JOB, RelayAction::kStop},
+        LostAnswer{"StoppedAtSendDocument", IPP_OP_SEND_DOCUMENT,
+                   RelayAction::kStop},
+        LostAnswer{"StoppedAtReleaseJob", IPP_OP_RELEASE_JOB,
+                   RelayAction::kStop, false}),
+    [](const ::testing::TestParamInfo<LostAnswer>& param) {
+      return std::string(param.param.name);
+    });
 
 }  // namespace
 }  // namespace vornek::testing

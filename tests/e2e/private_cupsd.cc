@@ -27,13 +27,15 @@ namespace fs = std::filesystem;
 
 // The backend of every test queue. Its device is "vtest:FOLDER" or
 // "vtest:FOLDER?REASON": it keeps the job's bytes in FOLDER/job-ID (written
-// whole, then renamed) and its title in FOLDER/job-ID.title, then reports
+// whole, then renamed), its title in FOLDER/job-ID.title and its options in
+// FOLDER/job-ID.options, then reports
 // REASON, if any, as the printer's state.
 constexpr const char* kBackend = R"(#!/bin/sh
 [ $# -eq 0 ] && { echo 'direct vtest "Unknown" "vornek test printer"'; exit 0; }
 device=${DEVICE_URI#vtest:}
 out=${device%%\?*}
 printf '%s' "$3" > "$out/job-$1.title" || exit 1
+printf '%s' "$5" > "$out/job-$1.options" || exit 1
 if [ -n "$6" ]; then cat "$6"; else cat; fi > "$out/.job-$1" || exit 1
 mv "$out/.job-$1" "$out/job-$1" || exit 1
 [ "$device" != "$out" ] && echo "STATE: +${device#*\?}" >&2
@@ -222,7 +224,8 @@ std::vector<TestJob> PrivateCupsd::jobs(const std::string& queue) const {
   const int count =
       cupsGetJobs2(http.get(), &list, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
   for (int i = 0; i < count; ++i) {
-    found.push_back({list[i].id, list[i].title ? list[i].title : ""});
+    found.push_back({list[i].id, list[i].title ? list[i].title : "",
+                     static_cast<int>(list[i].state)});
   }
   cupsFreeJobs(count, list);
   return found;
@@ -235,6 +238,10 @@ std::optional<std::string> PrivateCupsd::printed(int id, double seconds) const {
     return std::nullopt;
   }
   return fileContents(file);
+}
+
+std::string PrivateCupsd::options(int id) const {
+  return fileContents(folder_ + "/jobs/job-" + std::to_string(id) + ".options");
 }
 
 bool PrivateCupsd::waitForReason(const std::string& queue,

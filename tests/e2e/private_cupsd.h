@@ -24,6 +24,7 @@ struct TestQueue {
 struct TestJob {
   int id = 0;
   std::string title;
+  int state = 0;  ///< job-state: 4 held, 7 canceled, 9 completed, ...
 };
 
 /// A print system of the tests' own, never the machine's: cupsd run in the
@@ -53,6 +54,11 @@ class PrivateCupsd {
   /// The bytes that job `id` brought to its printer, once the backend has
   /// them; nothing when they do not come within `seconds`.
   std::optional<std::string> printed(int id, double seconds = 10) const;
+  /// The options that job `id` brought to its printer's backend, once
+  /// printed().
+  std::string options(int id) const;
+  /// The process id of cupsd.
+  pid_t pid() const { return pid_; }
   /// Waits until `queue` reports `reason`.
   bool waitForReason(const std::string& queue, const std::string& reason,
                      double seconds = 10) const;

@@ -1,0 +1,176 @@
+#include "e2e/ipp_relay.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace vornek::testing {
+
+namespace {
+
+sockaddr_un addressOf(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  return address;
+}
+
+// Everything there now on `from`; false when it hung up.
+bool takeAll(int from, std::string& got) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = recv(from, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0) return false;
+    if (n < 0) return errno == EAGAIN || errno == EINTR;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+void sendAll(int to, const std::string& bytes) {
+  (void)!send(to, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
+// The IPP operation of a request that starts with `request`, once its
+// HTTP header and the first bytes of its body are there; -1 before.
+int operationOf(const std::string& request) {
+  const std::size_t end = request.find("\r\n\r\n");
+  if (end == std::string::npos) return -1;
+  std::size_t body = end + 4;
+  if (request.find("chunked") < end) {
+    const std::size_t line = request.find("\r\n", body);
+    if (line == std::string::npos) return -1;
+    body = line + 2;
+  }
+  if (request.size() < body + 4) return -1;
+  return (static_cast<unsigned char>(request[body + 2]) << 8) |
+         static_cast<unsigned char>(request[body + 3]);
+}
+
+}  // namespace
+
+IppRelay::IppRelay(const std::string& path, std::string target, RelayRule rule)
+    : listener_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+      target_(std::move(target)),
+      rule_(rule) {
+  const sockaddr_un address = addressOf(path);
+  listening_ = bind(listener_, reinterpret_cast<const sockaddr*>(&address),
+                    sizeof address) == 0 &&
+               listen(listener_, 16) == 0;
+  if (listening_) thread_ = std::thread([this] { serve(); });
+}
+
+IppRelay::~IppRelay() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  continueServer();
+  for (const Link& link : links_) {
+    if (link.client >= 0) close(link.client);
+    if (link.server >= 0) close(link.server);
+  }
+  close(listener_);
+}
+
+void IppRelay::continueServer() {
+  if (stopped_.exchange(false)) kill(rule_.server, SIGCONT);
+}
+
+// Every wait bounded by the poll below, until the test ends.
+void IppRelay::serve() {
+  while (!stop_) {
+    std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+    for (const Link& link : links_) {
+      fds.push_back({link.client, POLLIN, 0});
+      fds.push_back({link.server, POLLIN, 0});
+    }
+    const int ready = poll(fds.data(), fds.size(), 10);
+    for (Link& link : links_) passLate(link);
+    if (ready <= 0) continue;
+    // Only the links that were polled; a new one joins the next round.
+    const std::size_t polled = (fds.size() - 1) / 2;
+    for (std::size_t i = 0; i < polled; ++i) {
+      Link& link = links_[i];
+      bool open = true;
+      if (fds[1 + 2 * i].revents) fromClient(link, open);
+      if (open && fds[2 + 2 * i].revents) fromServer(link, open);
+      if (!open) {
+        // One end hung up: so does the link (poll skips closed ones).
+        close(link.client);
+        close(link.server);
+        link = Link{};
+      }
+    }
+    if (fds[0].revents & POLLIN) accept();
+  }
+}
+
+void IppRelay::accept() {
+  const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+  const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un address = addressOf(target_);
+  if (client < 0 || server < 0 ||
+      connect(server, reinterpret_cast<const sockaddr*>(&address),
+              sizeof address) != 0) {
+    close(client);
+    close(server);
+    return;
+  }
+  Link link;
+  link.client = client;
+  link.server = server;
+  links_.push_back(std::move(link));
+}
+
+void IppRelay::fromClient(Link& link, bool& open) {
+  std::string bytes;
+  open = takeAll(link.client, bytes);
+  // A request starts with its method; the rest of one follows it.
+  if (bytes.rfind("POST ", 0) == 0) {
+    link.request.clear();
+    link.chosen = false;
+  }
+  const bool known = operationOf(link.request) >= 0;
+  if (!known) {
+    link.request += bytes;
+    const int operation = operationOf(link.request);
+    if (operation >= 0 &&
+        (rule_.operation == 0 || operation == rule_.operation)) {
+      link.chosen = true;
+      if (rule_.operation != 0) seen_ = true;
+    }
+  }
+  sendAll(link.server, bytes);
+  link.asked = true;
+  if (link.chosen && rule_.action == RelayAction::kStop && !stopped_ &&
+      rule_.server > 0) {
+    stopped_ = kill(rule_.server, SIGSTOP) == 0;
+  }
+}
+
+void IppRelay::fromServer(Link& link, bool& open) {
+  std::string bytes;
+  open = takeAll(link.server, bytes);
+  if (link.chosen && rule_.action == RelayAction::kWithhold) return;
+  if (link.chosen && rule_.action == RelayAction::kDelay &&
+      std::exchange(link.asked, false)) {
+    link.due = std::chrono::steady_clock::now() + rule_.delay;
+  }
+  link.late += bytes;
+  passLate(link);
+}
+
+void IppRelay::passLate(Link& link) {
+  if (link.late.empty() || link.client < 0 ||
+      std::chrono::steady_clock::now() < link.due) {
+    return;
+  }
+  sendAll(link.client, link.late);
+  link.late.clear();
+}
+
+}  // namespace vornek::testing

@@ -1,0 +1,79 @@
+#ifndef VORNEK_TESTS_E2E_IPP_RELAY_H_
+#define VORNEK_TESTS_E2E_IPP_RELAY_H_
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vornek::testing {
+
+/// What the relay does to the answer of the operation it is set on.
+enum class RelayAction {
+  kDelay,     ///< the answer comes `delay` late
+  kWithhold,  ///< the answer never comes
+  kStop,      ///< the print server is stopped (SIGSTOP) with the request
+};
+
+/// What the relay does, and to which answers.
+struct RelayRule {
+  /// The IPP operation whose answers are dealt with (such as 0x0005,
+  /// Create-Job); 0 for every request.
+  int operation = 0;
+  RelayAction action = RelayAction::kDelay;
+  std::chrono::milliseconds delay{0};
+  pid_t server = -1;  ///< stopped for kStop, continued by continueServer()
+};
+
+/// A print server in front of a real one's socket: requests go on at once,
+/// the answers as the rule says, the others at once. (An answer that comes
+/// in pieces, such as "100 Continue" and then the rest, is late once.)
+class IppRelay {
+ public:
+  /// Listens on `path` and passes on to the socket `target`.
+  IppRelay(const std::string& path, std::string target, RelayRule rule);
+  /// Continues the server if it was stopped, and stops relaying.
+  ~IppRelay();
+  IppRelay(const IppRelay&) = delete;
+  IppRelay& operator=(const IppRelay&) = delete;
+
+  bool listening() const { return listening_; }
+  /// Lets a server stopped by the rule go on.
+  void continueServer();
+  /// Whether the rule's operation was seen.
+  bool sawOperation() const { return seen_; }
+
+ private:
+  struct Link {
+    int client = -1;
+    int server = -1;
+    std::string request;  ///< the start of the request being read
+    bool chosen = false;  ///< the request is the rule's
+    bool asked = false;   ///< a request came since the last answer
+    std::string late;     ///< answer bytes held back until `due`
+    std::chrono::steady_clock::time_point due;
+  };
+
+  void serve();
+  void accept();
+  void fromClient(Link& link, bool& open);
+  void fromServer(Link& link, bool& open);
+  static void passLate(Link& link);
+
+  int listener_;
+  std::string target_;
+  RelayRule rule_;
+  bool listening_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> seen_{false};
+  std::atomic<bool> stopped_{false};
+  std::vector<Link> links_;
+  std::thread thread_;
+};
+
+}  // namespace vornek::testing
+
+#endif  // VORNEK_TESTS_E2E_IPP_RELAY_H_

@@ -152,7 +152,7 @@ void IppRelay::fromClient(Link& link, bool& open) {
   }
 }
 
-void IppRelay::fromServer(Link& link, bool& open) {
+void IppRelay::fromServer(Link& link, bool& open) const {
   std::string bytes;
   open = takeAll(link.server, bytes);
   if (link.chosen && rule_.action == RelayAction::kWithhold) return;

@@ -60,7 +60,7 @@ class IppRelay {
   void serve();
   void accept();
   void fromClient(Link& link, bool& open);
-  void fromServer(Link& link, bool& open);
+  void fromServer(Link& link, bool& open) const;
   static void passLate(Link& link);
 
   int listener_;

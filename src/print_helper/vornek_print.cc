@@ -52,7 +52,7 @@ extern "C" void noteStop(int /*signal*/) { stopRequested = 1; }
 struct Bounds {
   explicit Bounds(milliseconds patience)
       : connect(patience * 3 / 5),
-        request(patience * 3 / 5),
+        request(patience * 13 / 20),
         answer(patience * 17 / 20),
         cancel(patience * 3 / 10) {}
   milliseconds connect;  ///< reaching the print system

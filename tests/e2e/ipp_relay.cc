@@ -133,6 +133,7 @@ void IppRelay::fromClient(Link& link, bool& open) {
   if (bytes.rfind("POST ", 0) == 0) {
     link.request.clear();
     link.chosen = false;
+    link.asked = true;
   }
   const bool known = operationOf(link.request) >= 0;
   if (!known) {
@@ -145,7 +146,6 @@ void IppRelay::fromClient(Link& link, bool& open) {
     }
   }
   sendAll(link.server, bytes);
-  link.asked = true;
   if (link.chosen && rule_.action == RelayAction::kStop && !stopped_ &&
       rule_.server > 0) {
     stopped_ = kill(rule_.server, SIGSTOP) == 0;

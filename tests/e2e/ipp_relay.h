@@ -29,8 +29,9 @@ struct RelayRule {
 };
 
 /// A print server in front of a real one's socket: requests go on at once,
-/// the answers as the rule says, the others at once. (An answer that comes
-/// in pieces, such as "100 Continue" and then the rest, is late once.)
+/// the answers as the rule says, the others at once. (A request is answered
+/// late once: an answer in pieces, such as "100 Continue" and then the
+/// rest, is late by its first piece.)
 class IppRelay {
  public:
   /// Listens on `path` and passes on to the socket `target`.
@@ -52,7 +53,7 @@ class IppRelay {
     int server = -1;
     std::string request;  ///< the start of the request being read
     bool chosen = false;  ///< the request is the rule's
-    bool asked = false;   ///< a request came since the last answer
+    bool asked = false;   ///< a request began since the last answer
     std::string late;     ///< answer bytes held back until `due`
     std::chrono::steady_clock::time_point due;
   };

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "e2e/ipp_relay.h"
 #include "e2e/private_cupsd.h"
 #include "e2e_paths.h"
+#include "print_helper/print_protocol.h"
 
 namespace vornek::testing {
 namespace {
@@ -93,17 +95,18 @@ TEST_F(PrintSystemRun, TheCopyIsOneJobOfItsExactBytesTitledVornek) {
 }
 
 TEST_F(PrintSystemRun, ASlowPrintSystemThatAlwaysAnswersGetsTheCopy) {
-  // Each answer takes 0.3 of the program's patience, so the job takes
-  // longer than the patience to make, but no request goes that long
-  // without an answer.
+  // Each answer comes a little more than half the program's patience late
+  // (2.6 s of 5 s), so the job takes longer than the patience to make, but
+  // no request goes that long without an answer.
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
   const std::string path = cupsd.folder() + "/slow";
   const IppRelay slow(path, cupsd.socket(),
                       {0, RelayAction::kDelay,
-                       std::chrono::milliseconds(kQuickPatienceMs * 3 / 10)});
+                       std::chrono::milliseconds(kQuickPatienceMs * 13 / 25)});
   ASSERT_TRUE(slow.listening());
   setenv("CUPS_SERVER", path.c_str(), 1);
+  setenv("PRINTER", "desk", 1);  // one request fewer: the test is slow enough
   const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 40);
   ASSERT_FALSE(r.ending.timedOut);
   EXPECT_EQ(0, r.ending.code) << r.out;
@@ -112,6 +115,32 @@ TEST_F(PrintSystemRun, ASlowPrintSystemThatAlwaysAnswersGetsTheCopy) {
   const std::optional<std::string> printed = cupsd.printed(jobs[0].id);
   ASSERT_TRUE(printed.has_value());
   EXPECT_EQ(copyOf(r.out), *printed);
+}
+
+// The helper with the program's real patience of 5 s: an answer 2.6 s late
+// is still an answer.
+TEST_F(PrintSystemRun, TheHelperWaitsMoreThanHalfThePatienceForAnAnswer) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/slow";
+  const IppRelay slow(path, cupsd.socket(),
+                      {IPP_OP_CREATE_JOB, RelayAction::kDelay,
+                       std::chrono::milliseconds(2600)});
+  ASSERT_TRUE(slow.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  const std::string script = cupsd.folder() + "/helper";
+  std::ofstream(script) << "#!/bin/sh\nexec " << kPrintHelperBinary
+                        << " 5000\n";
+  chmod(script.c_str(), 0700);
+  const PipedResult r = runPiped(script, "7\nHuman\r\n0\n", kRunSeconds);
+  ASSERT_FALSE(r.ending.timedOut);
+  EXPECT_EQ(0, r.ending.code) << r.out;
+  EXPECT_TRUE(slow.sawOperation());
+  EXPECT_NE(std::string::npos, r.out.find(kJobCreated)) << r.out;
+  EXPECT_EQ(kJobAccepted, r.out.back()) << r.out;
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(1u, jobs.size());
+  EXPECT_EQ("Human\r\n", cupsd.printed(jobs[0].id).value_or(""));
 }
 
 // Time in which the program was stopped is not the print system's silence:

@@ -103,6 +103,19 @@ TEST_F(PrintSystemPrinterTest, EachFaultAnswerIsThatFault) {
   }
 }
 
+TEST_F(PrintSystemPrinterTest, AHelperThatFailsPartWayGivesItsFault) {
+  // It takes the job, reads part of the copy, answers and ends: the next
+  // record finds it gone, and its answer tells why.
+  PrintSystemPrinter printer(helper(
+      "echo $$ > pid.new; mv pid.new pid; printf J; head -c 9 > /dev/null; "
+      "printf P"));
+  ASSERT_EQ(PrinterFault::kNone, printer.send("Human\r\n"));
+  ASSERT_TRUE(testing::waitUntil([&] { return exists("pid"); }));
+  ASSERT_TRUE(ended(std::stoi(contents("pid"))));
+  EXPECT_EQ(PrinterFault::kOutOfPaper, printer.send("Fighter\r\n"));
+  EXPECT_EQ(PrinterFault::kOutOfPaper, printer.finish());
+}
+
 TEST_F(PrintSystemPrinterTest, AHelperThatEndsWithoutAWord) {
   {
     // Could not even start: the print system is out of reach.

@@ -143,7 +143,9 @@ class PrintSystem {
   void programSpoke() { heard(); }
 
  private:
-  void heard() { answerDue_ = Clock::now() + bounds_.answer; }
+  void heard() {
+    if (!cancelling_) answerDue_ = Clock::now() + bounds_.answer;
+  }
 
   static int keepWaiting(http_t* /*http*/, void* data) {
     auto& system = *static_cast<PrintSystem*>(data);
@@ -310,13 +312,15 @@ class CopyJob {
                                  kJobTitle, count, options);
     });
     cupsFreeOptions(count, options);
-    if (created == Reply::kStopped) return PrinterFault::kBreak;
     if (created == Reply::kAnswered && status == IPP_STATUS_OK && job_ != 0) {
       guard_.add(job_);
       return PrinterFault::kNone;
     }
-    // Lost, half an answer or a refusal: the job may be there all the same.
+    // Lost, half an answer, a refusal or given up when told to stop: the
+    // job may be there all the same. Told to stop, the helper still looks.
+    if (created == Reply::kStopped) system_.startCancelling();
     findLostJobs();
+    if (created == Reply::kStopped) return PrinterFault::kBreak;
     return created == Reply::kLost ? PrinterFault::kTimeout
                                    : PrinterFault::kIoError;
   }

@@ -143,6 +143,29 @@ TEST_F(PrintSystemRun, TheHelperWaitsMoreThanHalfThePatienceForAnAnswer) {
   EXPECT_EQ("Human\r\n", cupsd.printed(jobs[0].id).value_or(""));
 }
 
+// Ctrl+C while the answer to Create-Job is awaited: the job the print
+// system made all the same is cancelled, not left on the queue.
+TEST_F(PrintSystemRun, CtrlCWhileTheJobIsMadeLeavesNoJob) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  const IppRelay relay(path, cupsd.socket(),
+                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  TerminalRun run(kQuickPrintBinary);
+  ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
+  ASSERT_TRUE(waitUntil([&] { return cupsd.jobs("desk").size() == 1; }));
+  run.type("\x03");
+  ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
+  EXPECT_TRUE(run.waitForText("*Break*", 0));
+  run.type(" ");
+  EXPECT_EQ(130, run.waitForEnd().code);
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(1u, jobs.size());
+  EXPECT_EQ(IPP_JSTATE_CANCELED, jobs[0].state);
+}
+
 // Time in which the program was stopped is not the print system's silence:
 // stopped for longer than its patience while a slow answer comes, the run
 // takes the answer when it goes on.

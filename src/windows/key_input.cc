@@ -23,6 +23,12 @@ constexpr CursorKey kCursorKeys[] = {
     {VK_END, "\x1b[F"},  {VK_DELETE, "\x1b[3~"},
 };
 
+constexpr WORD kModifierKeys[] = {
+    VK_SHIFT,    VK_CONTROL,  VK_MENU,    VK_LSHIFT, VK_RSHIFT,
+    VK_LCONTROL, VK_RCONTROL, VK_LMENU,   VK_RMENU,  VK_LWIN,
+    VK_RWIN,     VK_CAPITAL,  VK_NUMLOCK, VK_SCROLL,
+};
+
 bool isHighSurrogate(wchar_t c) { return c >= 0xd800 && c <= 0xdbff; }
 bool isLowSurrogate(wchar_t c) { return c >= 0xdc00 && c <= 0xdfff; }
 
@@ -48,6 +54,14 @@ void appendUtf8(char32_t c, std::string& out) {
 }
 
 }  // namespace
+
+bool KeyInput::isKeyPress(const KEY_EVENT_RECORD& key) {
+  if (key.bKeyDown == 0) return false;
+  for (WORD modifier : kModifierKeys) {
+    if (key.wVirtualKeyCode == modifier) return false;
+  }
+  return true;
+}
 
 void KeyInput::translate(const KEY_EVENT_RECORD& key, std::string& bytes) {
   const wchar_t c = key.uChar.UnicodeChar;

@@ -18,6 +18,9 @@ class KeyInput {
  public:
   /// Appends the bytes of one key event to `bytes`.
   void translate(const KEY_EVENT_RECORD& key, std::string& bytes);
+  /// True for a key press that a wait for any key takes: every key that
+  /// goes down but Shift, Ctrl, Alt, the Windows keys and the locks alone.
+  static bool isKeyPress(const KEY_EVENT_RECORD& key);
 
  private:
   wchar_t highSurrogate_ = 0;  ///< the first half of a pair, waiting

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/run_ended.h"
@@ -13,7 +14,6 @@ namespace {
 // A line longer than this is cut; only 255 characters of it count anyway.
 constexpr std::size_t kLongestLineKept = 1 << 20;
 constexpr std::size_t kReadChunk = 4096;
-constexpr std::size_t kWriteChunk = 8192;  // UTF-16 units per console write
 constexpr char kCtrlC = 0x03;
 constexpr char kCtrlZ = 0x1a;
 
@@ -30,18 +30,6 @@ DWORD lineInputMode(DWORD found) {
          ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
 }
 
-std::wstring toUtf16(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-  if (length > 0) {
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-  }
-  return wide;
-}
-
 std::string toUtf8(std::wstring_view text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
@@ -53,28 +41,6 @@ std::string toUtf8(std::wstring_view text) {
                         nullptr, nullptr);
   }
   return narrow;
-}
-
-bool writeAllToConsole(HANDLE console, std::wstring_view text) {
-  while (!text.empty()) {
-    std::size_t chunk = std::min(text.size(), kWriteChunk);
-    // A surrogate pair is written in one piece.
-    if (chunk < text.size() && text[chunk - 1] >= 0xd800 &&
-        text[chunk - 1] <= 0xdbff) {
-      --chunk;
-    }
-    DWORD written = 0;
-    if (WriteConsoleW(console, text.data(), static_cast<DWORD>(chunk), &written,
-                      nullptr) == 0) {
-      return false;
-    }
-    if (written == 0) {
-      SetLastError(ERROR_WRITE_FAULT);
-      return false;
-    }
-    text.remove_prefix(written);
-  }
-  return true;
 }
 
 bool writeAll(HANDLE handle, std::string_view bytes) {
@@ -122,20 +88,15 @@ void prepareProcess() {
 
 WindowsScreen::WindowsScreen()
     : handle_(GetStdHandle(STD_OUTPUT_HANDLE)),
-      console_(session_.consoleOutput()) {
+      console_(session_.consoleOutput()),
+      output_(console_) {
   if (console_ == nullptr) return;
   // UTF-8 for whatever else writes bytes to the console; the screen itself
   // writes UTF-16.
   SetConsoleOutputCP(CP_UTF8);
   DWORD mode = 0;
-  if (GetConsoleMode(console_, &mode) == 0) return;
-  mode |= ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT |
-          ENABLE_VIRTUAL_TERMINAL_PROCESSING;
-  understandsAnsi_ = SetConsoleMode(console_, mode) != 0;
-  // Where it is known, the cursor waits after column 80 for what comes
-  // next, as on a terminal, so the line end there adds no empty row.
-  if (understandsAnsi_) {
-    SetConsoleMode(console_, mode | DISABLE_NEWLINE_AUTO_RETURN);
+  if (GetConsoleMode(console_, &mode) != 0) {
+    SetConsoleMode(console_, ConsoleOutput::mode(mode));
   }
 }
 
@@ -153,15 +114,15 @@ void WindowsScreen::put(std::string_view bytes) {
 
 void WindowsScreen::flush() {
   if (buffer_.empty()) return;
-  const bool written = console_ != nullptr
-                           ? writeAllToConsole(console_, toUtf16(buffer_))
-                           : writeAll(handle_, buffer_);
+  const bool written =
+      console_ != nullptr ? output_.write(buffer_) : writeAll(handle_, buffer_);
   const DWORD error = GetLastError();
   buffer_.clear();
   if (!written) {
     // A pipeline's reader that went away, `vornek | more` say, has all it
     // wanted: the run ends quietly with the error status.
-    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) {
+    if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+        error == ERROR_PIPE_NOT_CONNECTED) {
       throw RunEnded{kExitError};
     }
     const std::string why =
@@ -226,6 +187,14 @@ bool WindowsKeyboard::readKeyEvent() {
   return true;
 }
 
+void WindowsKeyboard::takeQueuedKeys() {
+  DWORD queued = 0;
+  while (!ended_ && GetNumberOfConsoleInputEvents(console_, &queued) != 0 &&
+         queued > 0) {
+    readKeyEvent();
+  }
+}
+
 Key WindowsKeyboard::readKey(int waitMs) {
   const ULONGLONG deadline =
       GetTickCount64() + static_cast<ULONGLONG>(std::max(waitMs, 0));
@@ -234,7 +203,14 @@ Key WindowsKeyboard::readKey(int waitMs) {
       return {Key::Kind::kByte,
               static_cast<unsigned char>(buffer_[bufferStart_++])};
     }
-    if (session_.takeBreak()) return {Key::Kind::kBreak, 0};
+    if (std::exchange(breakAfterKeys_, false)) return {Key::Kind::kBreak, 0};
+    if (session_.takeBreak()) {
+      // Ctrl+C sent as an event overtakes the keys typed before it: they
+      // count first.
+      takeQueuedKeys();
+      breakAfterKeys_ = true;
+      continue;
+    }
     if (ended_) return {Key::Kind::kEnd, 0};
     int left = -1;
     if (waitMs >= 0) {
@@ -340,8 +316,8 @@ void WindowsKeyboard::waitForKey() {
   // A console that edits its own lines takes keys for the one key only.
   const bool keysAlready = holding_ && mode_ == KeyboardMode::kEditor;
   if (!keysAlready) setInputMode(keyInputMode(session_.inputModeFound()));
-  std::string key;
-  while (key.empty() && !session_.takeBreak()) {
+  bool pressed = false;
+  while (!pressed && !session_.takeBreak()) {
     const HANDLE input[] = {console_};
     const int ready = waitForAny(input, session_.breakEvent(), -1);
     if (ready == kWaitFailed) break;
@@ -349,9 +325,8 @@ void WindowsKeyboard::waitForKey() {
     INPUT_RECORD record{};
     DWORD got = 0;
     if (ReadConsoleInputW(console_, &record, 1, &got) == 0) break;
-    if (got == 1 && record.EventType == KEY_EVENT) {
-      keys_.translate(record.Event.KeyEvent, key);  // a key that types
-    }
+    pressed = got == 1 && record.EventType == KEY_EVENT &&
+              KeyInput::isKeyPress(record.Event.KeyEvent);
   }
   buffer_.clear();
   bufferStart_ = 0;

@@ -9,6 +9,7 @@
 
 #include "console/devices.h"
 #include "windows/break_watch.h"
+#include "windows/console_output.h"
 #include "windows/console_session.h"
 #include "windows/key_input.h"
 
@@ -18,10 +19,10 @@ namespace vornek {
 /// is missing is opened on NUL, so nothing else takes its place.
 void prepareProcess();
 
-/// The screen on standard output, buffered until flushed: a console in
-/// UTF-8 with virtual-terminal processing on, or a pipe or file that gets
-/// lines ended by CR LF. It holds the console session, so the console gets
-/// its state back when the screen goes.
+/// The screen on standard output, buffered until flushed: a console, shown
+/// through ConsoleOutput, or a pipe or file that gets lines ended by CR LF. It
+/// holds the console session, so the console gets its state back when the
+/// screen goes.
 class WindowsScreen final : public Screen {
  public:
   WindowsScreen();
@@ -30,7 +31,8 @@ class WindowsScreen final : public Screen {
   void put(std::string_view bytes) override;
   void flush() override;
   bool isTerminal() const override { return console_ != nullptr; }
-  bool understandsAnsi() const override { return understandsAnsi_; }
+  // ConsoleOutput shows the program's sequences on every console.
+  bool understandsAnsi() const override { return console_ != nullptr; }
   // A console takes CR LF as the program writes it at a terminal.
   bool turnsLineFeedIntoCrLf() const override { return false; }
 
@@ -41,14 +43,14 @@ class WindowsScreen final : public Screen {
   ConsoleSession session_;
   HANDLE handle_;
   HANDLE console_;
-  bool understandsAnsi_ = false;
+  ConsoleOutput output_;
   std::string buffer_;
 };
 
 /// The keyboard on standard input: a console read key by key for the line
-/// editor, a console that edits its own lines (one without virtual-terminal
-/// processing, or with the screen redirected), or a pipe or file read line
-/// by line. It also watches a printer's waits for Ctrl+C.
+/// editor, a console that edits its own lines (when the screen is
+/// redirected, or the console refuses key input), or a pipe or file read
+/// line by line. It also watches a printer's waits for Ctrl+C.
 class WindowsKeyboard final : public Keyboard, public BreakWatch {
  public:
   /// A keyboard on standard input; the screen decides whether editing on it
@@ -74,6 +76,7 @@ class WindowsKeyboard final : public Keyboard, public BreakWatch {
 
  private:
   bool readKeyEvent();
+  void takeQueuedKeys();
   bool fillBuffer();
   bool readConsoleLine();
   bool setInputMode(DWORD mode);
@@ -89,6 +92,7 @@ class WindowsKeyboard final : public Keyboard, public BreakWatch {
   bool afterCarriageReturn_ = false;  ///< the last line ended with a CR
   bool ended_ = false;
   bool broken_ = false;
+  bool breakAfterKeys_ = false;  ///< a Ctrl+C came with keys still queued
 };
 
 }  // namespace vornek

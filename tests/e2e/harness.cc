@@ -271,6 +271,11 @@ bool TerminalRun::waitFor(const std::function<bool(const ScreenModel&)>& done,
   return waitUntil([&] { return done(screen_); }, seconds, [&] { drain(20); });
 }
 
+void TerminalRun::settle() {
+  waitForPoll(job_);
+  drain(0);
+}
+
 bool TerminalRun::waitForText(const std::string& text, double seconds) {
   return waitFor(
       [&](const ScreenModel& s) {

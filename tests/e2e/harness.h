@@ -79,6 +79,9 @@ class TerminalRun {
   /// Reads the screen until `done` holds; false after `seconds` without it.
   bool waitFor(const std::function<bool(const ScreenModel&)>& done,
                double seconds = 5);
+  /// Waits until the program waits for a key again, then reads all it
+  /// wrote before: the screen is complete.
+  void settle();
   /// Reads until a row holds `text`.
   bool waitForText(const std::string& text, double seconds = 5);
   /// Waits for a row that holds `question`, then types `keys`; false when

@@ -97,12 +97,35 @@ void ScreenModel::feed(std::string_view bytes) {
       }
       if (c >= 0x40 && c <= 0x7e) {
         const std::string params = escape_.substr(2, escape_.size() - 3);
-        const int n = params.empty() ? 1 : std::stoi(params);
         escape_.clear();
+        // A private mode (ESC [ ? 25 l hides the cursor) shows nothing.
+        if (!params.empty() && params.front() == '?') continue;
+        const std::size_t semicolon = params.find(';');
+        const int n = params.empty() || semicolon == 0
+                          ? 1
+                          : std::max(1, std::stoi(params));
         pendingWrap_ = false;
         switch (c) {
           case 'H':
-            row_ = column_ = 0;
+            // ESC [ H home, ESC [ row ; column H anywhere.
+            row_ = n - 1;
+            column_ = 0;
+            if (semicolon != std::string::npos &&
+                semicolon + 1 < params.size()) {
+              column_ = std::min(kWidth - 1,
+                                 std::stoi(params.substr(semicolon + 1)) - 1);
+            }
+            if (height_ > 0) row_ = std::min(row_, height_ - 1);
+            break;
+          case 'K':
+            if (row_ < static_cast<int>(rows_.size())) {
+              Row& cells = row(row_);
+              const auto from = static_cast<std::size_t>(column_);
+              if (from > 0 && cells[from].empty()) cells[from - 1] = kBlank;
+              for (std::size_t i = from; i < cells.size(); ++i) {
+                cells[i] = kBlank;
+              }
+            }
             break;
           case 'J':
             if (params == "2") {
@@ -150,6 +173,10 @@ void ScreenModel::feed(std::string_view bytes) {
         break;
       case '\a':
         ++bells_;
+        break;
+      case '\b':
+        column_ = std::max(0, column_ - 1);
+        pendingWrap_ = false;
         break;
       default:
         if (byte < 0x20 || byte == 0x7f) {

@@ -11,9 +11,10 @@ namespace vornek::testing {
 
 /// An 80-column screen that understands exactly the bytes the program
 /// emits: UTF-8 text (a wide character in two cells, one of no width in the
-/// cell of the character before it), CR, LF, BEL, ESC[H,
-/// ESC[2J, ESC[nA/B/C and ESC[J. With a height it scrolls like a terminal;
-/// without, it keeps every row.
+/// cell of the character before it), CR, LF, BEL, ESC[H, ESC[2J, ESC[nA/B/C
+/// and ESC[J; and those that wine's console draws with: BS,
+/// ESC[row;columnH, ESC[K and private modes (ESC[?25l), which show nothing.
+/// With a height it scrolls like a terminal; without, it keeps every row.
 class ScreenModel {
  public:
   /// A screen of `height` rows (0: unbounded). For a transcript in a file

@@ -1,0 +1,127 @@
+#include "windows/console_output.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace vornek {
+
+namespace {
+
+constexpr char kEscape = 0x1b;
+constexpr std::size_t kWriteChunk = 8192;  // UTF-16 units per console write
+
+std::wstring toUtf16(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+  if (length > 0) {
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+  }
+  return wide;
+}
+
+// The count of a cursor move: 1 when left out or 0.
+SHORT countOf(std::string_view parameters) {
+  int n = 0;
+  std::from_chars(parameters.data(), parameters.data() + parameters.size(), n);
+  return static_cast<SHORT>(std::clamp(n, 1, SHRT_MAX));
+}
+
+}  // namespace
+
+DWORD ConsoleOutput::mode(DWORD found) {
+  return (found | ENABLE_PROCESSED_OUTPUT) & ~DWORD{ENABLE_WRAP_AT_EOL_OUTPUT};
+}
+
+bool ConsoleOutput::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t escape = bytes.find(kEscape);
+    if (!writeText(bytes.substr(0, escape))) return false;
+    if (escape == std::string_view::npos) return true;
+    bytes.remove_prefix(escape + 1);
+    // ESC [ parameters final; anything else after ESC is dropped with it.
+    if (bytes.empty() || bytes.front() != '[') continue;
+    bytes.remove_prefix(1);
+    std::size_t final = 0;
+    while (final < bytes.size() &&
+           (bytes[final] < 0x40 || bytes[final] > 0x7e)) {
+      ++final;
+    }
+    if (final == bytes.size()) return true;  // cut short: nothing to do
+    if (!sequence(bytes.substr(0, final), bytes[final])) return false;
+    bytes.remove_prefix(final + 1);
+  }
+  return true;
+}
+
+bool ConsoleOutput::writeText(std::string_view text) {
+  std::wstring wide = toUtf16(text);
+  std::wstring_view rest = wide;
+  while (!rest.empty()) {
+    std::size_t chunk = std::min(rest.size(), kWriteChunk);
+    // A surrogate pair is written in one piece.
+    if (chunk < rest.size() && rest[chunk - 1] >= 0xd800 &&
+        rest[chunk - 1] <= 0xdbff) {
+      --chunk;
+    }
+    DWORD written = 0;
+    if (WriteConsoleW(console_, rest.data(), static_cast<DWORD>(chunk),
+                      &written, nullptr) == 0) {
+      return false;
+    }
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    rest.remove_prefix(std::min<std::size_t>(written, rest.size()));
+  }
+  return true;
+}
+
+bool ConsoleOutput::sequence(std::string_view parameters, char final) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(console_, &info) == 0) return false;
+  const SMALL_RECT window = info.srWindow;
+  const SHORT width = info.dwSize.X;
+  COORD cursor = info.dwCursorPosition;
+  const auto fill = [&](COORD from, SHORT rows, SHORT firstColumn) {
+    const DWORD cells = static_cast<DWORD>(rows) * static_cast<DWORD>(width) -
+                        static_cast<DWORD>(firstColumn);
+    DWORD done = 0;
+    return FillConsoleOutputCharacterW(console_, L' ', cells, from, &done) !=
+               0 &&
+           FillConsoleOutputAttribute(console_, info.wAttributes, cells, from,
+                                      &done) != 0;
+  };
+  switch (final) {
+    case 'H':
+      cursor = {window.Left, window.Top};
+      break;
+    case 'J':
+      if (parameters == "2") {
+        return fill({0, window.Top},
+                    static_cast<SHORT>(window.Bottom - window.Top + 1), 0);
+      }
+      return fill(cursor, static_cast<SHORT>(window.Bottom - cursor.Y + 1),
+                  cursor.X);
+    case 'A':
+      cursor.Y = static_cast<SHORT>(
+          std::max<int>(window.Top, cursor.Y - countOf(parameters)));
+      break;
+    case 'B':
+      cursor.Y = static_cast<SHORT>(
+          std::min<int>(window.Bottom, cursor.Y + countOf(parameters)));
+      break;
+    case 'C':
+      cursor.X = static_cast<SHORT>(
+          std::min<int>(width - 1, cursor.X + countOf(parameters)));
+      break;
+    default:
+      return true;  // the program writes no other sequence
+  }
+  return SetConsoleCursorPosition(console_, cursor) != 0;
+}
+
+}  // namespace vornek

@@ -1,0 +1,40 @@
+#ifndef VORNEK_WINDOWS_CONSOLE_OUTPUT_H_
+#define VORNEK_WINDOWS_CONSOLE_OUTPUT_H_
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace vornek {
+
+/// Shows the program's screen bytes on a console through the console's own
+/// calls, so that every console shows them alike, whether or not it reads
+/// terminal sequences itself: UTF-8 text, CR, LF and BEL are written as
+/// they are; ESC [ H (home), ESC [ 2 J (clear), ESC [ J (clear to the end),
+/// ESC [ n A, ESC [ n B and ESC [ n C (cursor up, down, right) are done by
+/// the console calls that move the cursor and fill cells. Rows are not
+/// wrapped by the console: the program breaks its own rows after column 80,
+/// and the cursor waits in the last column as on a terminal.
+class ConsoleOutput {
+ public:
+  /// Output to the console screen buffer `console`.
+  explicit ConsoleOutput(HANDLE console) : console_(console) {}
+
+  /// The console mode this output needs, from the mode `found`.
+  static DWORD mode(DWORD found);
+
+  /// Shows `bytes`; false when a console call failed (GetLastError says
+  /// why).
+  [[nodiscard]] bool write(std::string_view bytes);
+
+ private:
+  bool writeText(std::string_view text);
+  bool sequence(std::string_view parameters, char final);
+
+  HANDLE console_;
+};
+
+}  // namespace vornek
+
+#endif  // VORNEK_WINDOWS_CONSOLE_OUTPUT_H_

@@ -1,0 +1,322 @@
+// The Windows program under wine, beside the host's own build for the same
+// input: through pipes the transcripts are the same line for line (CR LF on
+// Windows, LF here), and on a pseudo-terminal, through wine's console, the
+// screens are the same. Wine draws its console with sequences of its own,
+// so screens are compared, not bytes. The Windows builds and wine are named
+// by the environment (VORNEK_WINE64, VORNEK_WINDOWS_PROGRAM,
+// VORNEK_WINDOWS_TEST_BUILD, and WINEPREFIX), as the Windows build's tests
+// set it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "e2e_paths.h"
+
+namespace vornek::testing {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// Wine starts a program slower than the host does.
+constexpr double kWineSeconds = 20;
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? "" : value;
+}
+
+// A script that runs a Windows program under wine, as the harness runs a
+// program: by its path alone.
+class WineProgram {
+ public:
+  explicit WineProgram(const char* variable) {
+    const std::string wine = environment("VORNEK_WINE64");
+    const std::string program = environment(variable);
+    if (wine.empty() || program.empty()) return;
+    path_ = scratch_.file("run");
+    // Wine reads the terminal's keys in the locale's character set; a
+    // terminal that sends UTF-8 has a UTF-8 locale.
+    std::ofstream(path_) << "#!/bin/sh\nLC_ALL=C.UTF-8 exec '" << wine << "' '"
+                         << program << "' \"$@\"\n";
+    chmod(path_.c_str(), 0755);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  ScratchDirectory scratch_;
+  std::string path_;
+};
+
+constexpr const char* kNoWine =
+    "no Windows build under wine named by the environment";
+
+// A Windows transcript with each CR LF made an LF, or what is wrong with it.
+::testing::AssertionResult withLineFeeds(const std::string& windows,
+                                         std::string& unix) {
+  unix.clear();
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    if (windows[i] == '\r') {
+      if (i + 1 == windows.size() || windows[i + 1] != '\n') {
+        return ::testing::AssertionFailure() << "a CR without LF at " << i;
+      }
+      continue;
+    }
+    if (windows[i] == '\n' && (i == 0 || windows[i - 1] != '\r')) {
+      return ::testing::AssertionFailure() << "an LF without CR at " << i;
+    }
+    unix += windows[i];
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(WinePiped, EveryTranscriptIsTheHostsLineForLine) {
+  const WineProgram windows("VORNEK_WINDOWS_TEST_BUILD");
+  if (windows.path().empty()) GTEST_SKIP() << kNoWine;
+  std::string manyRaces = "5\n";
+  for (int i = 0; i < 40; ++i) manyRaces += "9\n";
+  manyRaces += "6\n1\nn\n";
+  const std::string inputs[] = {
+      "5\n6\n1\nn\n",
+      "5000000\n6\n1\nn\n",
+      "9\n3\n\n40\n5\nx\n",
+      "5\r\n4\r\n4\r\nN\r\n",
+      "5\r6\r1\rn\r",
+      "5\r6\n1\r\nn\r",
+      "5\xc3\xa9\n5\n6\n1\ny\xc3\xa9\n",
+      "\xf0\x9f\x98\x80\n&H10\n2.5\n1,2\n17\n \"n\" \n",
+      "1E39\n-3\n1\n1\nn\n",
+      "2E38\n6\n1\nn\n",
+      "5\n6\n1\ny\n",
+      "",
+      "5\n",
+      "5\n6\n",
+      "5\n6\n1\n",
+      "x\n",
+      "5\n6\n1\nn",
+      manyRaces,
+  };
+  for (const std::string& input : inputs) {
+    const PipedResult host = runPiped(kTestBuildBinary, input);
+    const PipedResult wine = runPiped(windows.path(), input, kWineSeconds);
+    ASSERT_TRUE(wine.ending.exited) << input;
+    EXPECT_EQ(host.ending.code, wine.ending.code) << input;
+    EXPECT_EQ(host.err, wine.err) << input;
+    std::string transcript;
+    EXPECT_TRUE(withLineFeeds(wine.out, transcript)) << input;
+    EXPECT_EQ(lines(host.out), lines(transcript)) << input;
+  }
+}
+
+TEST(WinePiped, TheProgramItselfEndsWithASheet) {
+  const WineProgram windows("VORNEK_WINDOWS_PROGRAM");
+  if (windows.path().empty()) GTEST_SKIP() << kNoWine;
+  const PipedResult r = runPiped(windows.path(), "5\n6\n1\nn\n", kWineSeconds);
+  EXPECT_EQ(0, r.ending.code);
+  std::string transcript;
+  EXPECT_TRUE(withLineFeeds(r.out, transcript));
+  const Rows out = lines(transcript);
+  ASSERT_GE(out.size(), 16u) << r.out;
+  EXPECT_EQ("Human", out[out.size() - 16]);
+  EXPECT_EQ(0u, out.back().rfind("Hitpoints: ", 0));
+}
+
+TEST(WinePiped, AScreenWhoseReaderWentAwayEndsTheRunQuietly) {
+  const WineProgram windows("VORNEK_WINDOWS_PROGRAM");
+  if (windows.path().empty()) GTEST_SKIP() << kNoWine;
+  PipedOptions options;
+  options.closeScreen = true;
+  const PipedResult r =
+      runPiped(windows.path(), "5\n6\n1\nn\n", options, kWineSeconds);
+  ASSERT_TRUE(r.ending.exited);
+  EXPECT_EQ(1, r.ending.code);
+  EXPECT_EQ("", r.err);
+}
+
+// One step of a run at the terminal: once a row holds `text` (and the
+// screen has `rows` rows, when given), `keys` are typed one by one. With
+// `compare`, the screen is compared first: what is waited for must be new
+// on the screen then, so that the host's screen is complete. Ctrl+C is
+// typed once what was typed before it shows: wine's terminal sends it as a
+// signal, and the terminal throws away what wine has not read yet.
+struct Step {
+  std::string text;
+  std::string keys;
+  bool compare = true;
+  std::size_t rows = 0;
+};
+
+bool reached(const ScreenModel& s, const Step& step) {
+  const Rows rows = s.rows();
+  if (step.rows != 0 && rows.size() != step.rows) return false;
+  for (const std::string& row : rows) {
+    if (row.find(step.text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Types `keys` key by key, as a terminal sends them: the bytes of a cursor
+// key's sequence or of a UTF-8 character in one go. Wine takes an escape
+// sequence that comes byte by byte for separate keys.
+void typeKeys(TerminalRun& run, const std::string& keys) {
+  std::size_t at = 0;
+  while (at < keys.size()) {
+    std::size_t end = at + 1;
+    const auto byte = static_cast<unsigned char>(keys[at]);
+    if (byte == 0x1b && end < keys.size() && keys[end] == '[') {
+      ++end;
+      while (end < keys.size() && (keys[end] < 0x40 || keys[end] > 0x7e)) {
+        ++end;
+      }
+      ++end;
+    } else if (byte >= 0xc0) {
+      while (end < keys.size() &&
+             (static_cast<unsigned char>(keys[end]) & 0xc0) == 0x80) {
+        ++end;
+      }
+    }
+    end = std::min(end, keys.size());
+    run.typeAtOnce(keys.substr(at, end - at));
+    at = end;
+  }
+}
+
+struct TerminalCase {
+  const char* name;
+  std::vector<Step> steps;
+  int columns = 80;
+};
+
+// The screens a run shows at its compared steps, its last screen and its
+// exit status.
+struct Screens {
+  std::vector<Rows> atSteps;
+  Rows last;
+  int code = -1;
+};
+
+Screens hostScreens(const TerminalCase& c) {
+  Screens screens;
+  TerminalOptions options;
+  options.columns = c.columns;
+  TerminalRun run(kTestBuildBinary, options);
+  for (const Step& step : c.steps) {
+    EXPECT_TRUE(run.waitFor([&](const ScreenModel& s) {
+      return reached(s, step);
+    })) << c.name
+        << ": " << step.text;
+    if (step.compare) {
+      run.settle();
+      screens.atSteps.push_back(run.screen().rows());
+    }
+    run.type(step.keys);
+  }
+  const Ending end = run.waitForEnd();
+  EXPECT_TRUE(end.exited) << c.name;
+  screens.code = end.code;
+  screens.last = run.screen().rows();
+  return screens;
+}
+
+std::string shown(const Rows& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += "|" + row + "\n";
+  return text;
+}
+
+TEST(WineTerminal, EveryScreenIsTheHosts) {
+  const WineProgram windows("VORNEK_WINDOWS_TEST_BUILD");
+  if (windows.path().empty()) GTEST_SKIP() << kNoWine;
+  const std::string level = "What level";
+  const std::string keyPrompt = "Hit any key to return to system";
+  const TerminalCase cases[] = {
+      {"a whole run",
+       {{level, "5\r"},
+        {"What race", "6\r"},
+        {"What class", "1\r"},
+        {"(Y/N)", "n\r"}}},
+      {"refused race and class",
+       {{level, "1\r"},
+        {"What race", "9\r"},
+        {"What race", "2\r", false},
+        {"What class", "37\r"},
+        {"What class", "\x03", false},
+        {keyPrompt, " "}}},
+      {"an unreadable answer",
+       {{level, "abc\r"}, {"Redo from start", "\x03"}, {keyPrompt, "x"}}},
+      {"255 characters and a beep",
+       {{level, std::string(256, '1')},
+        {std::string(17, '1'), "\x03", true, 6},
+        {keyPrompt, "x"}},
+       120},
+      {"characters beyond the basic plane are one",
+       {{level, "5\xf0\x9f\x98\x80\x1b[D\x1b[3~\r"},
+        {"What race", "\x03"},
+        {keyPrompt, "x"}}},
+      {"UTF-8 characters are typed and deleted as one",
+       {{level, "5\xc3\xa9\xc3\xa8\x7f"},
+        {"? 5\xc3\xa9", "\x1b[D\x1b[3~\r"},
+        {"What race", "\x03"},
+        {keyPrompt, "x"}}},
+      {"editing keys",
+       {{level, "4x\x7f\x1b[D1\x1b[C\x1b[H\x1b[3~\x1b[F2\r"},
+        {"What race", "6\r"},
+        {"What class", "1\r"},
+        {"(Y/N)", "yes\r"}}},
+      {"Ctrl+C at a question",
+       {{level, "12"}, {"? 12", "\x03"}, {keyPrompt, "x"}}},
+      {"an error report waits for a key",
+       {{level, "2E38\r"},
+        {"What race", "6\r"},
+        {"What class", "1\r"},
+        {"(Y/N)", "n\r"},
+        {keyPrompt, "\x1b[A"}}},
+      {"Ctrl+C at the key wait",
+       {{level, "2E38\r6\r1\rn\r"}, {keyPrompt, "\x03"}}},
+      {"the end of input", {{level, "\x04"}, {keyPrompt, "x"}}},
+      {"type-ahead", {{level, "5\r6\r1\rn\r"}}},
+  };
+  for (const TerminalCase& c : cases) {
+    const Screens host = hostScreens(c);
+    TerminalOptions options;
+    options.columns = c.columns;
+    TerminalRun run(windows.path(), options);
+    std::size_t compared = 0;
+    for (const Step& step : c.steps) {
+      if (step.compare) {
+        const Rows& wanted = host.atSteps[compared++];
+        EXPECT_TRUE(run.waitFor(
+            [&](const ScreenModel& s) { return s.rows() == wanted; },
+            kWineSeconds))
+            << c.name << ", at " << step.text << ":\n"
+            << shown(run.screen().rows()) << "host:\n"
+            << shown(wanted);
+      } else {
+        EXPECT_TRUE(
+            run.waitFor([&](const ScreenModel& s) { return reached(s, step); },
+                        kWineSeconds))
+            << c.name << ": " << step.text;
+      }
+      // Wine puts the terminal in raw mode only once its console runs;
+      // keys typed before would be echoed by the terminal itself.
+      EXPECT_TRUE(run.waitForRawMode(kWineSeconds)) << c.name;
+      typeKeys(run, step.keys);
+    }
+    EXPECT_TRUE(
+        run.waitFor([&](const ScreenModel& s) { return s.rows() == host.last; },
+                    kWineSeconds))
+        << c.name << ", at the end:\n"
+        << shown(run.screen().rows()) << "host:\n"
+        << shown(host.last);
+    const Ending end = run.waitForEnd(kWineSeconds);
+    EXPECT_TRUE(end.exited) << c.name;
+    EXPECT_EQ(host.code, end.code) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vornek::testing

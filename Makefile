@@ -1,12 +1,13 @@
 # Front door for a fresh clone: `make run` builds the program and starts
 # it, `make test` builds everything and runs every check: the unit and
-# end-to-end tests, formatting and clang-tidy, the same tests under
+# end-to-end tests, formatting and clang-tidy, the Windows program
+# cross-compiled and its tests under wine, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
 # bounded time, and the Debian package with lintian, installed and
 # removed once. Both first check that what debian/control's Build-Depends
 # names is installed (`make deps` installs it).
-.PHONY: all deps build run test unit-test lint sanitize-test fuzz bench \
-        package try-package clean
+.PHONY: all deps build run test unit-test lint windows windows-test \
+        windows-package sanitize-test fuzz bench package try-package clean
 # The steps of `make test` run one after another, in the order given.
 .NOTPARALLEL:
 
@@ -37,6 +38,19 @@ unit-test: build
 lint: build
 	scripts/lint
 
+# The Windows program, cross-compiled with mingw-w64 in build-windows/.
+windows:
+	scripts/deps ensure test
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+# Its tests under wine; the host's build holds their host side.
+windows-test: build windows
+	ctest --preset windows -j $(JOBS)
+
+windows-package: windows
+	scripts/windows-package
+
 sanitize-test:
 	scripts/deps ensure test
 	cmake --preset sanitize
@@ -57,7 +71,8 @@ package:
 try-package: package
 	scripts/try-package
 
-test: unit-test lint sanitize-test fuzz try-package
+test: unit-test lint windows-test windows-package sanitize-test fuzz \
+      try-package
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-deb
+	rm -rf build build-sanitize build-fuzz build-deb build-windows

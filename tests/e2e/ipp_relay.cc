@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace vornek::testing {
@@ -156,6 +157,19 @@ void IppRelay::fromServer(Link& link, bool& open) const {
   std::string bytes;
   open = takeAll(link.server, bytes);
   if (link.chosen && rule_.action == RelayAction::kWithhold) return;
+  if (link.chosen && rule_.action == RelayAction::kHalve) {
+    // The interim "100 Continue" goes whole: half of the answer proper
+    // comes, from a server that did what was asked.
+    constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+    if (bytes.rfind(kContinue, 0) == 0) {
+      sendAll(link.client, std::string(kContinue));
+      bytes.erase(0, kContinue.size());
+    }
+    if (bytes.empty()) return;
+    sendAll(link.client, bytes.substr(0, bytes.size() / 2));
+    open = false;
+    return;
+  }
   if (link.chosen && rule_.action == RelayAction::kDelay &&
       std::exchange(link.asked, false)) {
     link.due = std::chrono::steady_clock::now() + rule_.delay;

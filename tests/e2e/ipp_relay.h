@@ -16,6 +16,7 @@ enum class RelayAction {
   kDelay,     ///< the answer comes `delay` late
   kWithhold,  ///< the answer never comes
   kStop,      ///< the print server is stopped (SIGSTOP) with the request
+  kHalve,     ///< half the answer comes, then the connection is closed
 };
 
 /// What the relay does, and to which answers.

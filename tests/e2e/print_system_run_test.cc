@@ -347,8 +347,9 @@ TEST_F(PrintSystemRun, APrintSystemThatDoesNotAnswerIsATimeout) {
   expectReport("Device timeout");
 }
 
-// One answer of the print system lost, late or never given because the
-// server stopped with the request (and was continued after the run).
+// One answer of the print system lost, late, cut in half or never given
+// because the server stopped with the request (and was continued after
+// the run).
 struct LostAnswer {
   const char* name;
   int operation;  ///< its IPP operation
@@ -386,7 +387,11 @@ TEST_P(LostAnswerRun, TheReportAndTheQueueAgree) {
     EXPECT_EQ(copyOf(r.out), *printed);
     return;
   }
-  EXPECT_EQ(0u, lines(r.out).back().rfind("Device timeout in module", 0))
+  // Half an answer is no answer, or a broken one.
+  const std::string report = lines(r.out).back();
+  EXPECT_TRUE(report.rfind("Device timeout in module", 0) == 0 ||
+              (lost.action == RelayAction::kHalve &&
+               report.rfind("Device I/O error in module", 0) == 0))
       << r.out;
   EXPECT_LE(jobs.size(), 1u);
   if (!lost.knowable) return;
@@ -421,6 +426,12 @@ INSTANTIATE_TEST_SUITE_P(
         LostAnswer{"LateSendDocument", IPP_OP_SEND_DOCUMENT,
                    RelayAction::kDelay},
         LostAnswer{"LateReleaseJob", IPP_OP_RELEASE_JOB, RelayAction::kDelay},
+        LostAnswer{"HalfAnswerToCreateJob", IPP_OP_CREATE_JOB,
+                   RelayAction::kHalve},
+        LostAnswer{"HalfAnswerToSendDocument", IPP_OP_SEND_DOCUMENT,
+                   RelayAction::kHalve},
+        LostAnswer{"HalfAnswerToReleaseJob", IPP_OP_RELEASE_JOB,
+                   RelayAction::kHalve},
         LostAnswer{"StoppedAtGetDefault", kGetDefault, RelayAction::kStop},
         LostAnswer{"StoppedAtGetPrinterAttributes",
                    IPP_OP_GET_PRINTER_ATTRIBUTES, RelayAction::kStop},

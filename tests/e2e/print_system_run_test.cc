@@ -143,27 +143,34 @@ TEST_F(PrintSystemRun, TheHelperWaitsMoreThanHalfThePatienceForAnAnswer) {
   EXPECT_EQ("Human\r\n", cupsd.printed(jobs[0].id).value_or(""));
 }
 
-// Ctrl+C while the answer to Create-Job is awaited: the job the print
-// system made all the same is cancelled, not left on the queue.
+// Ctrl+C while the answer to Create-Job or Send-Document is awaited: the
+// job the print system made all the same is cancelled, not left on the
+// queue, and nothing prints.
 TEST_F(PrintSystemRun, CtrlCWhileTheJobIsMadeLeavesNoJob) {
-  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
-  ASSERT_EQ("", cupsd.failure());
-  const std::string path = cupsd.folder() + "/relay";
-  const IppRelay relay(path, cupsd.socket(),
-                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold});
-  ASSERT_TRUE(relay.listening());
-  setenv("CUPS_SERVER", path.c_str(), 1);
-  TerminalRun run(kQuickPrintBinary);
-  ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
-  ASSERT_TRUE(waitUntil([&] { return cupsd.jobs("desk").size() == 1; }));
-  run.type("\x03");
-  ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
-  EXPECT_TRUE(run.waitForText("*Break*", 0));
-  run.type(" ");
-  EXPECT_EQ(130, run.waitForEnd().code);
-  const std::vector<TestJob> jobs = cupsd.jobs("desk");
-  ASSERT_EQ(1u, jobs.size());
-  EXPECT_EQ(IPP_JSTATE_CANCELED, jobs[0].state);
+  for (const int operation : {IPP_OP_CREATE_JOB, IPP_OP_SEND_DOCUMENT}) {
+    server.reset();
+    PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+    ASSERT_EQ("", cupsd.failure());
+    const std::string path = cupsd.folder() + "/relay";
+    const IppRelay relay(path, cupsd.socket(),
+                         {operation, RelayAction::kWithhold});
+    ASSERT_TRUE(relay.listening());
+    setenv("CUPS_SERVER", path.c_str(), 1);
+    TerminalRun run(kQuickPrintBinary);
+    ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
+    ASSERT_TRUE(waitUntil([&] {
+      return relay.sawOperation() && cupsd.jobs("desk").size() == 1;
+    }));
+    run.type("\x03");
+    ASSERT_TRUE(run.waitForText("Hit any key to return to system"));
+    EXPECT_TRUE(run.waitForText("*Break*", 0));
+    run.type(" ");
+    EXPECT_EQ(130, run.waitForEnd().code);
+    const std::vector<TestJob> jobs = cupsd.jobs("desk");
+    ASSERT_EQ(1u, jobs.size()) << operation;
+    EXPECT_EQ(IPP_JSTATE_CANCELED, jobs[0].state) << operation;
+    EXPECT_FALSE(cupsd.printed(jobs[0].id, 0).has_value()) << operation;
+  }
 }
 
 // Time in which the program was stopped is not the print system's silence:

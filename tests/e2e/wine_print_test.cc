@@ -1,11 +1,14 @@
 // The Windows program printing through wine's print support: the Windows
 // spooler of wine hands a GDI document to the CUPS default queue as one
 // PostScript job. Wine reaches the private cupsd of the test through
-// CUPS_SERVER, as any CUPS client does.
+// CUPS_SERVER, as any CUPS client does. The program and wine are named by
+// the environment (VORNEK_WINE64, VORNEK_WINDOWS_PROGRAM, and WINEPREFIX),
+// as the Windows build's tests set it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -85,22 +88,30 @@ Lines textOf(const std::string& postScript) {
   return read;
 }
 
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? "" : value;
+}
+
 class WinePrintRun : public ::testing::Test {
  protected:
+  // A script that runs the Windows program under wine, as the harness runs
+  // a program: by its path alone.
   void SetUp() override {
-    if (!std::filesystem::exists(kWindowsProgram)) {
-      GTEST_SKIP() << "no Windows program at " << kWindowsProgram
-                   << " (cmake --preset windows)";
+    const std::string wine = environment("VORNEK_WINE64");
+    const std::string program = environment("VORNEK_WINDOWS_PROGRAM");
+    if (wine.empty() || program.empty() || environment("WINEPREFIX").empty()) {
+      GTEST_SKIP() << "no Windows program under wine named by the environment";
     }
-    if (!std::filesystem::exists(kWinePrefix)) {
-      GTEST_SKIP() << "no wine prefix at " << kWinePrefix;
-    }
+    std::ofstream(run) << "#!/bin/sh\nexec '" << wine << "' '" << program
+                       << "'\n";
+    chmod(run.c_str(), 0755);
   }
 
   // Runs the Windows program with answers ending in a copy; expects it to
   // end after the complete sheet with the error report for `message`.
-  static void expectReport(const std::string& message) {
-    const PipedResult r = runPiped(kWineRun, kCopyAnswers, kRunSeconds);
+  void expectReport(const std::string& message) const {
+    const PipedResult r = runPiped(run, kCopyAnswers, kRunSeconds);
     ASSERT_FALSE(r.ending.timedOut) << message;
     EXPECT_EQ(1, r.ending.code) << message;
     EXPECT_EQ("", r.err);
@@ -111,12 +122,15 @@ class WinePrintRun : public ::testing::Test {
     EXPECT_EQ(0u, out.back().rfind(message + " in module VORNEK!  at ", 0))
         << out.back();
   }
+
+  const ScratchDirectory scratch;
+  const std::string run = scratch.file("run");
 };
 
 TEST_F(WinePrintRun, TheCopyIsOneJobOfItsLinesTitledVornek) {
   const PrivateCupsd cupsd({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
-  const PipedResult r = runPiped(kWineRun, kCopyAnswers, kRunSeconds);
+  const PipedResult r = runPiped(run, kCopyAnswers, kRunSeconds);
   ASSERT_FALSE(r.ending.timedOut);
   EXPECT_EQ(0, r.ending.code);
   EXPECT_EQ("", r.err);

@@ -140,6 +140,8 @@ TEST_F(WinePrintRun, TheCopyIsOneJobOfItsLinesTitledVornek) {
   const std::optional<std::string> printed = cupsd.printed(jobs[0].id);
   ASSERT_TRUE(printed.has_value());
   EXPECT_EQ(0u, printed->rfind("%!PS", 0));
+  // One page, as its PostScript comments count them.
+  EXPECT_NE(std::string::npos, printed->find("\n%%Pages: 1\n"));
   const Lines copy = copyLinesOf(r.out);
   EXPECT_EQ(10u, copy.size());
   EXPECT_EQ(copy, textOf(*printed));

@@ -93,19 +93,27 @@ std::string environment(const char* name) {
   return value == nullptr ? "" : value;
 }
 
+// Writes a script at `run` that runs the Windows program named by the
+// environment's `variable` under wine, as the harness runs a program: by
+// its path alone. False when the environment names none.
+bool writeWineRun(const std::string& run, const char* variable) {
+  const std::string wine = environment("VORNEK_WINE64");
+  const std::string program = environment(variable);
+  if (wine.empty() || program.empty() || environment("WINEPREFIX").empty()) {
+    return false;
+  }
+  std::ofstream(run) << "#!/bin/sh\nexec '" << wine << "' '" << program
+                     << "'\n";
+  return chmod(run.c_str(), 0755) == 0;
+}
+
+constexpr const char* kNoWine =
+    "no Windows program under wine named by the environment";
+
 class WinePrintRun : public ::testing::Test {
  protected:
-  // A script that runs the Windows program under wine, as the harness runs
-  // a program: by its path alone.
   void SetUp() override {
-    const std::string wine = environment("VORNEK_WINE64");
-    const std::string program = environment("VORNEK_WINDOWS_PROGRAM");
-    if (wine.empty() || program.empty() || environment("WINEPREFIX").empty()) {
-      GTEST_SKIP() << "no Windows program under wine named by the environment";
-    }
-    std::ofstream(run) << "#!/bin/sh\nexec '" << wine << "' '" << program
-                       << "'\n";
-    chmod(run.c_str(), 0755);
+    if (!writeWineRun(run, "VORNEK_WINDOWS_PROGRAM")) GTEST_SKIP() << kNoWine;
   }
 
   // Runs the Windows program with answers ending in a copy; expects it to
@@ -161,6 +169,30 @@ TEST_F(WinePrintRun, ADocumentTheQueueRefusesIsAnIoError) {
     expectReport("Device I/O error");
     EXPECT_TRUE(cupsd.jobs("desk").empty());
   }
+}
+
+// The printer-device build on Windows: the test build prints to
+// "test-printer" in the folder it runs in, as the host's test build does.
+TEST(WineDevicePrint, TheDeviceGetsTheHostsCopyAtItsEnd) {
+  const ScratchDirectory scratch;
+  const std::string run = scratch.file("run");
+  if (!writeWineRun(run, "VORNEK_WINDOWS_TEST_BUILD")) GTEST_SKIP() << kNoWine;
+  std::string printed[2];
+  const std::string programs[2] = {kTestBuildBinary, run};
+  for (int i = 0; i < 2; ++i) {
+    const ScratchDirectory folder;
+    std::ofstream(folder.file(kTestPrinterDevice), std::ios::binary)
+        << "before\r\n";
+    PipedOptions options;
+    options.directory = folder.path();
+    const PipedResult r =
+        runPiped(programs[i], kCopyAnswers, options, kRunSeconds);
+    EXPECT_EQ(0, r.ending.code) << programs[i];
+    printed[i] = fileContents(folder.file(kTestPrinterDevice));
+  }
+  EXPECT_EQ(printed[0], printed[1]);
+  EXPECT_EQ(0u, printed[1].rfind("before\r\nHuman\r\nFighter\r\n", 0))
+      << printed[1];
 }
 
 }  // namespace

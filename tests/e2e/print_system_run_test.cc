@@ -95,15 +95,18 @@ TEST_F(PrintSystemRun, TheCopyIsOneJobOfItsExactBytesTitledVornek) {
 }
 
 TEST_F(PrintSystemRun, ASlowPrintSystemThatAlwaysAnswersGetsTheCopy) {
-  // Each answer comes a little more than half the program's patience late
-  // (2.6 s of 5 s), so the job takes longer than the patience to make, but
-  // no request goes that long without an answer.
+  // Each answer comes 0.3 of the program's patience late, so the job takes
+  // longer than the patience to make, but no request goes that long
+  // without an answer. (That a single answer may come more than half the
+  // patience late, 2.6 s of 5 s, the helper's own test below shows: at the
+  // short patience of this build libcups' fixed second for an early
+  // answer would hide it.)
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
   const std::string path = cupsd.folder() + "/slow";
   const IppRelay slow(path, cupsd.socket(),
                       {0, RelayAction::kDelay,
-                       std::chrono::milliseconds(kQuickPatienceMs * 13 / 25)});
+                       std::chrono::milliseconds(kQuickPatienceMs * 3 / 10)});
   ASSERT_TRUE(slow.listening());
   setenv("CUPS_SERVER", path.c_str(), 1);
   setenv("PRINTER", "desk", 1);  // one request fewer: the test is slow enough

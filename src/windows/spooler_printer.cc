@@ -1,12 +1,37 @@
 #include "windows/spooler_printer.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include "console/run_ended.h"
+
 namespace vornek {
+
+namespace {
+
+// The exit status of a run that ended while a spooler call it gave up on
+// had not come back; -1 while there is none.
+std::atomic<int> stuckRunStatus{-1};
+
+void endStuckRun() {
+  const int status = stuckRunStatus.load();
+  if (status >= 0) {
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  }
+}
+
+}  // namespace
+
+void endProcessAtExit(int exitStatus) {
+  stuckRunStatus = exitStatus;
+  // Without the hook the process would hang at its end: better to end now.
+  if (std::atexit(endStuckRun) != 0) endStuckRun();
+}
 
 // What the printer and the spooler's thread share: the document, which
 // only the thread touches while it runs, and one task at a time.
@@ -50,10 +75,12 @@ struct SpoolerPrinter::Worker {
 
 SpoolerPrinter::SpoolerPrinter(std::unique_ptr<Spooler> spooler,
                                BreakWatch& watch,
-                               std::chrono::milliseconds patience)
+                               std::chrono::milliseconds patience,
+                               std::function<void(int)> endStuck)
     : worker_(std::make_shared<Worker>(std::move(spooler))),
       watch_(watch),
-      patience_(patience) {}
+      patience_(patience),
+      endStuck_(std::move(endStuck)) {}
 
 SpoolerPrinter::~SpoolerPrinter() {
   if (!thread_.joinable()) return;
@@ -64,12 +91,15 @@ SpoolerPrinter::~SpoolerPrinter() {
     idle = !worker_->busy;
   }
   worker_->wake.notify_one();
-  // A call that never comes back must not hold up the end of the run.
   if (idle) {
     thread_.join();
-  } else {
-    thread_.detach();
+    return;
   }
+  // A call that never comes back must not hold up the end of the run. It
+  // was given up on, so the run ended on this printer's fault: broken off
+  // by the user, or with the error report.
+  thread_.detach();
+  endStuck_(gaveUp_ == PrinterFault::kBreak ? kExitBreak : kExitError);
 }
 
 PrinterFault SpoolerPrinter::run(Task task) {

@@ -15,6 +15,13 @@
 
 namespace vornek {
 
+/// Ends the process at once with `exitStatus`, last thing when it ends
+/// (atexit), without waiting for the loader. A spooler call given up on may
+/// hold the loader's lock (wine reads its print queues while the spooler's
+/// library is loaded), and the usual end of a process waits for that lock,
+/// for ever if the call never comes back.
+void endProcessAtExit(int exitStatus);
+
 /// The printer reached through the Windows spooler: the copy becomes one
 /// document on the user's default printer (SpoolerDocument). The spooler's
 /// calls run on a thread of their own, started with the first character,
@@ -24,14 +31,16 @@ namespace vornek {
 class SpoolerPrinter final : public PrinterPort {
  public:
   /// A printer through `spooler`, whose waits go through `watch` and last
-  /// at most `patience` each.
-  explicit SpoolerPrinter(
-      std::unique_ptr<Spooler> spooler, BreakWatch& watch = unwatched(),
-      std::chrono::milliseconds patience = kPrinterPatience);
+  /// at most `patience` each. `endStuck` is given the run's exit status
+  /// when the printer goes while a call it gave up on is still out.
+  explicit SpoolerPrinter(std::unique_ptr<Spooler> spooler,
+                          BreakWatch& watch = unwatched(),
+                          std::chrono::milliseconds patience = kPrinterPatience,
+                          std::function<void(int)> endStuck = endProcessAtExit);
   SpoolerPrinter(const SpoolerPrinter&) = delete;  ///< owns a thread
   SpoolerPrinter& operator=(const SpoolerPrinter&) = delete;
   /// Ends the spooler's thread, or leaves it to end by itself when it is
-  /// still in a call that was given up on.
+  /// still in a call that was given up on, and calls `endStuck`.
   ~SpoolerPrinter() override;
 
   /// PrinterPort: begins the document on the first call, then draws.
@@ -48,6 +57,7 @@ class SpoolerPrinter final : public PrinterPort {
   std::thread thread_;
   BreakWatch& watch_;
   std::chrono::milliseconds patience_;
+  std::function<void(int)> endStuck_;
   PrinterFault gaveUp_ = PrinterFault::kNone;
 };
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/ipp_relay.h"
 #include "e2e/private_cupsd.h"
 #include "e2e_paths.h"
 #include "support/files.h"
@@ -110,25 +111,29 @@ bool writeWineRun(const std::string& run, const char* variable) {
 constexpr const char* kNoWine =
     "no Windows program under wine named by the environment";
 
+// Runs the Windows program at `run` with answers ending in a copy; expects
+// it to end after the complete sheet with the error report for `message`.
+void expectReport(const std::string& run, const std::string& message) {
+  const PipedResult r = runPiped(run, kCopyAnswers, kRunSeconds);
+  ASSERT_FALSE(r.ending.timedOut) << message;
+  EXPECT_EQ(1, r.ending.code) << message;
+  EXPECT_EQ("", r.err);
+  const Lines out = lines(r.out);
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(0u, out[out.size() - 3].rfind("Hitpoints: ", 0)) << r.out;
+  EXPECT_EQ("", withoutCr(out[out.size() - 2]));
+  EXPECT_EQ(0u, out.back().rfind(message + " in module VORNEK!  at ", 0))
+      << out.back();
+}
+
 class WinePrintRun : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!writeWineRun(run, "VORNEK_WINDOWS_PROGRAM")) GTEST_SKIP() << kNoWine;
   }
 
-  // Runs the Windows program with answers ending in a copy; expects it to
-  // end after the complete sheet with the error report for `message`.
   void expectReport(const std::string& message) const {
-    const PipedResult r = runPiped(run, kCopyAnswers, kRunSeconds);
-    ASSERT_FALSE(r.ending.timedOut) << message;
-    EXPECT_EQ(1, r.ending.code) << message;
-    EXPECT_EQ("", r.err);
-    const Lines out = lines(r.out);
-    ASSERT_GE(out.size(), 3u);
-    EXPECT_EQ(0u, out[out.size() - 3].rfind("Hitpoints: ", 0)) << r.out;
-    EXPECT_EQ("", withoutCr(out[out.size() - 2]));
-    EXPECT_EQ(0u, out.back().rfind(message + " in module VORNEK!  at ", 0))
-        << out.back();
+    testing::expectReport(run, message);
   }
 
   const ScratchDirectory scratch;
@@ -169,6 +174,26 @@ TEST_F(WinePrintRun, ADocumentTheQueueRefusesIsAnIoError) {
     expectReport("Device I/O error");
     EXPECT_TRUE(cupsd.jobs("desk").empty());
   }
+}
+
+// A print server that takes the spooler's requests and never answers: the
+// run gives up on the copy after its patience (a build with a short one)
+// and ends with its report, though wine's spooler, which reads the print
+// queues while its library is loaded, is still waiting for an answer.
+TEST(WineQuickPrint, APrintServerThatNeverAnswersIsATimeout) {
+  const ScratchDirectory scratch;
+  const std::string run = scratch.file("run");
+  if (!writeWineRun(run, "VORNEK_WINDOWS_QUICK_PRINT_BUILD")) {
+    GTEST_SKIP() << kNoWine;
+  }
+  const PrivateCupsd cupsd({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  const IppRelay relay(path, cupsd.socket(), {0, RelayAction::kWithhold});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  expectReport(run, "Device timeout");
+  EXPECT_TRUE(cupsd.jobs("desk").empty());
 }
 
 // The printer-device build on Windows: the test build prints to

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "console/run_ended.h"
 
 namespace vornek {
 namespace {
@@ -114,6 +117,12 @@ struct SpoolerPrinterTest : ::testing::Test {
   std::unique_ptr<Spooler> spooler() {
     return std::make_unique<FakeSpooler>(script);
   }
+  // Instead of ending the test's process: what a printer that went while
+  // a call was still out gave as the run's exit status.
+  std::function<void(int)> recordStuckEnd() {
+    return [this](int status) { stuckEnds.push_back(status); };
+  }
+  std::vector<int> stuckEnds;
 };
 
 TEST_F(SpoolerPrinterTest, DrawsEachLineOfTheCopyDownOnePage) {
@@ -297,7 +306,7 @@ TEST_F(SpoolerPrinterTest, ASpoolerThatDoesNotAnswerInTimeIsATimeout) {
     SCOPED_TRACE(blocking);
     script = std::make_shared<SpoolerScript>();
     script->blocking = blocking;
-    SpoolerPrinter printer(spooler(), unwatched(), 20ms);
+    SpoolerPrinter printer(spooler(), unwatched(), 20ms, recordStuckEnd());
     PrinterFault fault = printer.send("Human\r\n");
     if (fault == PrinterFault::kNone) fault = printer.finish();
     EXPECT_EQ(fault, PrinterFault::kTimeout);
@@ -305,26 +314,41 @@ TEST_F(SpoolerPrinterTest, ASpoolerThatDoesNotAnswerInTimeIsATimeout) {
     EXPECT_EQ(printer.finish(), PrinterFault::kTimeout);
     // When the spooler comes back at last, the copy is thrown away.
     SetEvent(script->released.handle());
-    if (std::string(blocking) != "endDocument") {
-      EXPECT_TRUE(script->awaitCall("abortDocument"));
-    }
+    EXPECT_TRUE(script->awaitCall(std::string(blocking) == "endDocument"
+                                      ? "endDocument"
+                                      : "abortDocument"));
   }
 }
 
-TEST_F(SpoolerPrinterTest, APrinterGivenUpOnDoesNotHoldUpTheEndOfTheRun) {
-  script->blocking = "startDocument";
-  {
-    SpoolerPrinter printer(spooler(), unwatched(), 20ms);
-    EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kTimeout);
+// A call still out when the run ends: the run's end does not wait for it,
+// and the process is to end with the status of the run's end.
+TEST_F(SpoolerPrinterTest, ACallStillOutDoesNotHoldUpTheEndOfTheRun) {
+  struct Case {
+    bool broken;
+    int status;
+  };
+  for (const Case c : {Case{false, kExitError}, Case{true, kExitBreak}}) {
+    SCOPED_TRACE(c.status);
+    script = std::make_shared<SpoolerScript>();
+    script->blocking = "startDocument";
+    stuckEnds.clear();
+    BrokenWatch broken;
+    {
+      SpoolerPrinter printer(spooler(), c.broken ? broken : unwatched(), 20ms,
+                             recordStuckEnd());
+      EXPECT_EQ(printer.send("Human\r\n"),
+                c.broken ? PrinterFault::kBreak : PrinterFault::kTimeout);
+    }
+    EXPECT_EQ(stuckEnds, std::vector<int>{c.status});
+    SetEvent(script->released.handle());
+    EXPECT_TRUE(script->awaitCall("abortDocument"));
   }
-  SetEvent(script->released.handle());
-  EXPECT_TRUE(script->awaitCall("abortDocument"));
 }
 
 TEST_F(SpoolerPrinterTest, CtrlCWhileTheSpoolerIsWaitedOnBreaksTheRunOff) {
   script->blocking = "startDocument";
   BrokenWatch watch;
-  SpoolerPrinter printer(spooler(), watch);
+  SpoolerPrinter printer(spooler(), watch, kPrinterPatience, recordStuckEnd());
   EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kBreak);
   EXPECT_EQ(printer.finish(), PrinterFault::kBreak);
   SetEvent(script->released.handle());

@@ -334,6 +334,13 @@ bool RawTerminal::lostWhileStopped() {
   return true;
 }
 
+std::optional<unsigned char> RawTerminal::suspendKey() const {
+  if (!held_ || (ownSettings.c_lflag & ISIG) == 0) return std::nullopt;
+  const cc_t key = ownSettings.c_cc[VSUSP];
+  if (key == _POSIX_VDISABLE) return std::nullopt;
+  return static_cast<unsigned char>(key);
+}
+
 // The wake-up pipe comes first: a handler without it could not wake a
 // wait. Without a free descriptor for it the handlers are installed all
 // the same and the waits look at the recorded signals every few
@@ -477,6 +484,15 @@ bool SignalWatch::takeBreak() {
   // Also a SIGINT whose byte no wait has seen yet.
   const bool recorded = pendingSignals[SIGINT].exchange(false);
   return std::exchange(breakPending_, false) || recorded;
+}
+
+// The terminal sends the signal to its foreground process group, which
+// is the program's while the program reads it; to the program itself the
+// signal comes before kill returns. A parent that ignores SIGTSTP, or a
+// group that cannot stop, leaves the program going, as the terminal would.
+SignalNews SignalWatch::suspend() {
+  if (kill(0, SIGTSTP) != 0) return {};
+  return act();
 }
 
 SignalNews actOnSignals() {

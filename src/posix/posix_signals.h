@@ -7,6 +7,7 @@
 #include <bitset>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -70,6 +71,9 @@ class RawTerminal {
   /// else set the terminal meanwhile (a shell, after a stop); raw mode then
   /// counts as left, to be entered again.
   bool lostWhileStopped();
+  /// While held: the terminal's own suspend key (Ctrl+Z as a rule), when
+  /// its own settings turn that key into SIGTSTP.
+  std::optional<unsigned char> suspendKey() const;
 
  private:
   bool held_ = false;
@@ -102,6 +106,10 @@ class SignalWatch {
   SignalNews poll(std::span<pollfd> fds, int waitMs);
   /// True, once, after a SIGINT came.
   bool takeBreak();
+  /// Stops the program as the suspend key does at a terminal with its own
+  /// settings: SIGTSTP to the program's process group, acted on as one
+  /// sent from outside.
+  SignalNews suspend();
 
  private:
   SignalNews actOnce();

@@ -167,8 +167,14 @@ bool PosixKeyboard::readAvailable(std::size_t most) {
 Key PosixKeyboard::readKey(int waitMs) {
   for (;;) {
     if (bufferStart_ < buffer_.size()) {
-      return {Key::Kind::kByte,
-              static_cast<unsigned char>(buffer_[bufferStart_++])};
+      const auto byte = static_cast<unsigned char>(buffer_[bufferStart_++]);
+      // Raw mode turns the terminal's signal keys off; its suspend key
+      // stops the program all the same, as the terminal would.
+      if (watch_ && byte == terminal_.suspendKey()) {
+        if (watch_->suspend().continued) return {Key::Kind::kContinued, 0};
+        continue;
+      }
+      return {Key::Kind::kByte, byte};
     }
     if (takeBreak()) return {Key::Kind::kBreak, 0};
     if (ended_) return {Key::Kind::kEnd, 0};

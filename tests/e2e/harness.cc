@@ -149,6 +149,8 @@ TerminalRun::TerminalRun(const std::string& binary,
   }
   tcgetattr(slave_, &before_);
   before_.c_lflag |= options.localFlags;
+  before_.c_lflag &= ~options.localFlagsOff;
+  if (options.suspendKey) before_.c_cc[VSUSP] = *options.suspendKey;
   before_.c_oflag &= ~options.outputFlagsOff;
   tcsetattr(slave_, TCSANOW, &before_);
   if (options.ownSession) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ struct TerminalOptions {
   /// Local mode bits the user set on the terminal before the program
   /// starts, as with stty.
   tcflag_t localFlags = 0;
+  /// Local mode bits the user cleared (ISIG, say).
+  tcflag_t localFlagsOff = 0;
+  /// The suspend key as the user set it (stty susp); unset: the terminal's
+  /// own, Ctrl+Z.
+  std::optional<cc_t> suspendKey;
   /// The program's working directory (where the test printer build finds
   /// its device); empty: the test's own.
   std::string directory;

@@ -574,6 +574,63 @@ TEST(TerminalRun, AContinuedAnswerIsShownAgainAndEditedOn) {
   }
 }
 
+// Raw mode turns the terminal's signal keys off, yet its suspend key stops
+// the program at an answer where the terminal's own settings would: the
+// terminal is given back while stopped, and on continuing the answer is
+// shown again and edited on. Where the own settings would not stop it, the
+// key is ignored as other control keys are.
+TEST(TerminalRun, TheSuspendKeyStopsTheRunWhereTheTerminalWould) {
+  struct Case {
+    const char* what;
+    TerminalOptions options;
+    char key;
+    bool stops;
+  };
+  const auto with = [](auto set) {
+    TerminalOptions options;
+    set(options);
+    return options;
+  };
+  const Case cases[] = {
+      {"Ctrl+Z", {}, '\x1a', true},
+      {"stty susp ^Y", with([](auto& o) { o.suspendKey = 0x19; }), '\x19',
+       true},
+      {"Ctrl+Z after stty susp ^Y", with([](auto& o) { o.suspendKey = 0x19; }),
+       '\x1a', false},
+      {"stty susp undef", with([](auto& o) { o.suspendKey = _POSIX_VDISABLE; }),
+       '\x1a', false},
+      {"stty -isig", with([](auto& o) { o.localFlagsOff = ISIG; }), '\x1a',
+       false},
+      {"a group that cannot stop", with([](auto& o) { o.ownSession = true; }),
+       '\x1a', false},
+  };
+  for (const Case& c : cases) {
+    TerminalRun run(kVornekBinary, c.options);
+    ASSERT_TRUE(run.waitForText("What level")) << c.what;
+    run.type("14");
+    run.typeAtOnce("\x1b[D");  // the cursor between 1 and 4
+    ASSERT_TRUE(run.waitFor([](const ScreenModel& s) {
+      return s.rows().back() == "? 14" && s.cursorColumn() == 3;
+    })) << c.what;
+    run.type(std::string(1, c.key));
+    if (c.stops) {
+      ASSERT_TRUE(run.waitForStop()) << c.what;
+      EXPECT_TRUE(run.hasSettingsBefore()) << c.what;
+      run.writeFromOutside("\r\n[1]+  Stopped                 vornek\r\n");
+      run.signal(SIGCONT);
+      ASSERT_TRUE(run.waitForRawMode()) << c.what;
+      ASSERT_TRUE(run.waitFor([](const ScreenModel& s) {
+        return s.rows().back() == "? 14" && s.cursorColumn() == 3;
+      })) << c.what;
+    }
+    run.type("2\r6\r1\rn\r");
+    ASSERT_TRUE(run.waitForText("Hitpoints:")) << c.what;
+    EXPECT_TRUE(hasRow(run.screen(), "Level: 124")) << c.what;
+    EXPECT_EQ(0, run.waitForEnd().code) << c.what;
+    EXPECT_TRUE(run.hasSettingsBefore()) << c.what;
+  }
+}
+
 // Started without a job-control shell, the program's process group cannot
 // stop: a stream of SIGTSTP, sent while the screen is read, must neither
 // crash the program nor leave the terminal raw.

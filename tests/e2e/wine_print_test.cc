@@ -4,6 +4,7 @@
 // CUPS_SERVER, as any CUPS client does. The program and wine are named by
 // the environment (VORNEK_WINE64, VORNEK_WINDOWS_PROGRAM, and WINEPREFIX),
 // as the Windows build's tests set it.
+#include <cups/ipp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,6 +20,7 @@
 #include "e2e/ipp_relay.h"
 #include "e2e/private_cupsd.h"
 #include "e2e_paths.h"
+#include "support/deadline.h"
 #include "support/files.h"
 
 namespace vornek::testing {
@@ -194,6 +196,39 @@ TEST(WineQuickPrint, APrintServerThatNeverAnswersIsATimeout) {
   setenv("CUPS_SERVER", path.c_str(), 1);
   expectReport(run, "Device timeout");
   EXPECT_TRUE(cupsd.jobs("desk").empty());
+}
+
+// Ctrl+C at wine's console while the spooler is waited on, its print
+// server never answering the job: the run is broken off as at a question,
+// and ends when a key is pressed. (The job, not the print queues: while
+// wine reads those, it holds the loader's lock, and no thread can start,
+// not even the one that tells the program of a Ctrl+C.)
+TEST(WineTerminalPrint, CtrlCWhileTheSpoolerIsWaitedOnBreaksTheRunOff) {
+  const ScratchDirectory scratch;
+  const std::string script = scratch.file("run");
+  if (!writeWineRun(script, "VORNEK_WINDOWS_PROGRAM")) GTEST_SKIP() << kNoWine;
+  const PrivateCupsd cupsd({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  const IppRelay relay(path, cupsd.socket(),
+                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  TerminalRun run(script);
+  ASSERT_TRUE(run.waitForText("What level", kRunSeconds));
+  // Wine's console takes keys once it has the terminal in raw mode.
+  ASSERT_TRUE(run.waitForRawMode(kRunSeconds));
+  for (const char* keys : {"5\r", "6\r", "1\r", "y\r"}) run.typeAtOnce(keys);
+  ASSERT_TRUE(run.waitForText("Hitpoints: ", kRunSeconds));
+  ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, kRunSeconds));
+  run.typeAtOnce("\x03");
+  ASSERT_TRUE(run.waitForText("Hit any key to return to system", kRunSeconds))
+      << run.output();
+  EXPECT_TRUE(run.waitForText("*Break*", 0)) << run.output();
+  run.typeAtOnce("x");
+  const Ending end = run.waitForEnd(kRunSeconds);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(130, end.code);
 }
 
 // The printer-device build on Windows: the test build prints to

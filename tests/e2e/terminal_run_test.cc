@@ -603,6 +603,8 @@ TEST(TerminalRun, TheSuspendKeyStopsTheRunWhereTheTerminalWould) {
        false},
       {"a group that cannot stop", with([](auto& o) { o.ownSession = true; }),
        '\x1a', false},
+      {"SIGTSTP ignored by the parent",
+       with([](auto& o) { o.ignoredSignals = {SIGTSTP}; }), '\x1a', false},
   };
   for (const Case& c : cases) {
     TerminalRun run(kVornekBinary, c.options);

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,19 +31,34 @@ std::string environment(const char* name) {
   return value == nullptr ? "" : value;
 }
 
+// A file's path as a Windows program names it: on wine's drive Z:.
+std::string windowsPath(const std::string& path) {
+  std::string windows = "Z:" + path;
+  for (char& c : windows) {
+    if (c == '/') c = '\\';
+  }
+  return windows;
+}
+
 // A script that runs a Windows program under wine, as the harness runs a
-// program: by its path alone.
+// program: by its path alone. The program is named by the environment
+// variable `variable`, and so is the program it is given to run, if any.
 class WineProgram {
  public:
-  explicit WineProgram(const char* variable) {
+  explicit WineProgram(const char* variable, const char* argument = nullptr) {
     const std::string wine = environment("VORNEK_WINE64");
     const std::string program = environment(variable);
     if (wine.empty() || program.empty()) return;
+    std::string arguments;
+    if (argument != nullptr) {
+      if (environment(argument).empty()) return;
+      arguments = " '" + windowsPath(environment(argument)) + "'";
+    }
     path_ = scratch_.file("run");
     // Wine reads the terminal's keys in the locale's character set; a
     // terminal that sends UTF-8 has a UTF-8 locale.
     std::ofstream(path_) << "#!/bin/sh\nLC_ALL=C.UTF-8 exec '" << wine << "' '"
-                         << program << "' \"$@\"\n";
+                         << program << "'" << arguments << "\n";
     chmod(path_.c_str(), 0755);
   }
   const std::string& path() const { return path_; }
@@ -74,6 +90,44 @@ constexpr const char* kNoWine =
   return ::testing::AssertionSuccess();
 }
 
+// Wine now and then, when many programs start at once, starts one whose
+// standard handles are broken from the start: its first write fails as if
+// the reader had gone, so it ends at once with status 1 and shows
+// nothing. Every run here shows at least the title first, so such a start
+// is told apart and made again, once.
+bool brokenStart(const PipedResult& r) {
+  return r.ending.exited && r.ending.code == 1 && r.out.empty() &&
+         r.err.empty();
+}
+
+PipedResult runUnderWine(const std::string& path, const std::string& input) {
+  PipedResult r = runPiped(path, input, kWineSeconds);
+  if (brokenStart(r)) r = runPiped(path, input, kWineSeconds);
+  return r;
+}
+
+// True once the process has ended, reaped or not.
+bool hasEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string number, name, state;
+  if (!(stat >> number >> name >> state)) return true;
+  return state == "Z" || state == "X";
+}
+
+// The same at a terminal: a run that ends before it showed anything.
+std::unique_ptr<TerminalRun> startUnderWine(const std::string& path,
+                                            const TerminalOptions& options) {
+  auto run = std::make_unique<TerminalRun>(path, options);
+  const auto shownOrEnded = [&](const ScreenModel& s) {
+    return !s.rows().empty() || hasEnded(run->pid());
+  };
+  if (run->waitFor(shownOrEnded, kWineSeconds) &&
+      run->screen().rows().empty()) {
+    run = std::make_unique<TerminalRun>(path, options);
+  }
+  return run;
+}
+
 TEST(WinePiped, EveryTranscriptIsTheHostsLineForLine) {
   const WineProgram windows("VORNEK_WINDOWS_TEST_BUILD");
   if (windows.path().empty()) GTEST_SKIP() << kNoWine;
@@ -102,7 +156,7 @@ TEST(WinePiped, EveryTranscriptIsTheHostsLineForLine) {
   };
   for (const std::string& input : inputs) {
     const PipedResult host = runPiped(kTestBuildBinary, input);
-    const PipedResult wine = runPiped(windows.path(), input, kWineSeconds);
+    const PipedResult wine = runUnderWine(windows.path(), input);
     ASSERT_TRUE(wine.ending.exited) << input;
     EXPECT_EQ(host.ending.code, wine.ending.code) << input;
     EXPECT_EQ(host.err, wine.err) << input;
@@ -115,7 +169,7 @@ TEST(WinePiped, EveryTranscriptIsTheHostsLineForLine) {
 TEST(WinePiped, TheProgramItselfEndsWithASheet) {
   const WineProgram windows("VORNEK_WINDOWS_PROGRAM");
   if (windows.path().empty()) GTEST_SKIP() << kNoWine;
-  const PipedResult r = runPiped(windows.path(), "5\n6\n1\nn\n", kWineSeconds);
+  const PipedResult r = runUnderWine(windows.path(), "5\n6\n1\nn\n");
   EXPECT_EQ(0, r.ending.code);
   std::string transcript;
   EXPECT_TRUE(withLineFeeds(r.out, transcript));
@@ -148,13 +202,17 @@ struct Step {
   std::string keys;
   bool compare = true;
   std::size_t rows = 0;
+  bool wholeRow = false;  ///< `text` is a whole row, not a part of one
 };
 
 bool reached(const ScreenModel& s, const Step& step) {
   const Rows rows = s.rows();
   if (step.rows != 0 && rows.size() != step.rows) return false;
   for (const std::string& row : rows) {
-    if (row.find(step.text) != std::string::npos) return true;
+    if (step.wholeRow ? row == step.text
+                      : row.find(step.text) != std::string::npos) {
+      return true;
+    }
   }
   return false;
 }
@@ -244,13 +302,13 @@ TEST(WineTerminal, EveryScreenIsTheHosts) {
         {"What race", "9\r"},
         {"What race", "2\r", false},
         {"What class", "37\r"},
-        {"What class", "\x03", false},
+        {"?", "\x03", false, 0, true},  // the class screen shown again
         {keyPrompt, " "}}},
       {"an unreadable answer",
        {{level, "abc\r"}, {"Redo from start", "\x03"}, {keyPrompt, "x"}}},
       {"255 characters and a beep",
        {{level, std::string(256, '1')},
-        {std::string(17, '1'), "\x03", true, 6},
+        {std::string(17, '1'), "\x03", true, 6, true},
         {keyPrompt, "x"}},
        120},
       {"characters beyond the basic plane are one",
@@ -258,8 +316,8 @@ TEST(WineTerminal, EveryScreenIsTheHosts) {
         {"What race", "\x03"},
         {keyPrompt, "x"}}},
       {"UTF-8 characters are typed and deleted as one",
-       {{level, "5\xc3\xa9\xc3\xa8\x7f"},
-        {"? 5\xc3\xa9", "\x1b[D\x1b[3~\r"},
+       {{level, "5\xc3\xa9"},
+        {"? 5\xc3\xa9", "\xc3\xa8\x7f\x1b[D\x1b[3~\r", true, 0, true},
         {"What race", "\x03"},
         {keyPrompt, "x"}}},
       {"editing keys",
@@ -284,7 +342,9 @@ TEST(WineTerminal, EveryScreenIsTheHosts) {
     const Screens host = hostScreens(c);
     TerminalOptions options;
     options.columns = c.columns;
-    TerminalRun run(windows.path(), options);
+    const std::unique_ptr<TerminalRun> started =
+        startUnderWine(windows.path(), options);
+    TerminalRun& run = *started;
     std::size_t compared = 0;
     for (const Step& step : c.steps) {
       if (step.compare) {
@@ -315,6 +375,52 @@ TEST(WineTerminal, EveryScreenIsTheHosts) {
     const Ending end = run.waitForEnd(kWineSeconds);
     EXPECT_TRUE(end.exited) << c.name;
     EXPECT_EQ(host.code, end.code) << c.name;
+  }
+}
+
+// The console gets its modes and code pages back on every end that wine
+// can bring about: a run to its sheet, an error report and its key, Ctrl+C
+// at a question and at the key wait. A probe runs the program on its
+// console and compares the console before and after.
+TEST(WineConsole, ModesAndCodePagesAreGivenBackOnEveryEnd) {
+  const WineProgram probe("VORNEK_WINDOWS_PROBE", "VORNEK_WINDOWS_TEST_BUILD");
+  if (probe.path().empty()) GTEST_SKIP() << kNoWine;
+  const std::string level = "What level";
+  const std::string keyPrompt = "Hit any key to return to system";
+  struct End {
+    const char* name;
+    std::vector<Step> steps;
+    const char* status;  // as the probe shows it, in hexadecimal
+  };
+  const End ends[] = {
+      {"the sheet", {{level, "5\r6\r1\rn\r"}}, "status 0"},
+      {"an error report", {{level, "\x04"}, {keyPrompt, "x"}}, "status 1"},
+      {"Ctrl+C",
+       {{level, "12"}, {"? 12", "\x03"}, {keyPrompt, "x"}},
+       "status 82"},
+      {"Ctrl+C at the key wait",
+       {{level, "2E38\r6\r1\rn\r"}, {keyPrompt, "\x03"}},
+       "status 1"},
+  };
+  for (const End& end : ends) {
+    const std::unique_ptr<TerminalRun> started =
+        startUnderWine(probe.path(), TerminalOptions{});
+    TerminalRun& run = *started;
+    for (const Step& step : end.steps) {
+      ASSERT_TRUE(run.waitFor(
+          [&](const ScreenModel& s) { return reached(s, step); }, kWineSeconds))
+          << end.name << ": " << step.text << "\n"
+          << shown(run.screen().rows());
+      ASSERT_TRUE(run.waitForRawMode(kWineSeconds)) << end.name;
+      typeKeys(run, step.keys);
+    }
+    EXPECT_TRUE(run.waitForText(end.status, kWineSeconds))
+        << end.name << "\n"
+        << shown(run.screen().rows());
+    EXPECT_TRUE(run.waitForText("console kept", kWineSeconds))
+        << end.name << "\n"
+        << shown(run.screen().rows());
+    EXPECT_EQ(0, run.waitForEnd(kWineSeconds).code) << end.name;
   }
 }
 

@@ -23,6 +23,22 @@ Found found;
 std::atomic<bool> active{false};
 std::atomic<bool> breakHeld{false};
 std::atomic<bool> breakCame{false};
+std::atomic<bool> endLine{false};
+
+// Enter, pressed and released, as the console's input has it.
+void pressEnter() {
+  INPUT_RECORD keys[2]{};
+  for (int i = 0; i < 2; ++i) {
+    keys[i].EventType = KEY_EVENT;
+    KEY_EVENT_RECORD& key = keys[i].Event.KeyEvent;
+    key.bKeyDown = i == 0 ? TRUE : FALSE;
+    key.wRepeatCount = 1;
+    key.wVirtualKeyCode = VK_RETURN;
+    key.uChar.UnicodeChar = L'\r';
+  }
+  DWORD written = 0;
+  WriteConsoleInputW(found.input, keys, 2, &written);
+}
 
 HANDLE consoleHandle(DWORD which, DWORD& mode) {
   const HANDLE handle = GetStdHandle(which);
@@ -34,6 +50,7 @@ BOOL WINAPI onControl(DWORD event) {
   if (event == CTRL_C_EVENT && breakHeld.load()) {
     breakCame.store(true);
     SetEvent(found.breakEvent);
+    if (endLine.load() && found.input != nullptr) pressEnter();
     return TRUE;
   }
   // Every other end: the console first, then the default action (the
@@ -76,6 +93,8 @@ DWORD ConsoleSession::inputModeFound() const { return found.inputMode; }
 HANDLE ConsoleSession::breakEvent() const { return found.breakEvent; }
 
 void ConsoleSession::holdBreak(bool hold) { breakHeld.store(hold); }
+
+void ConsoleSession::endLineOnBreak(bool end) { endLine.store(end); }
 
 bool ConsoleSession::takeBreak() {
   // The event first: a Ctrl+C that comes in between leaves it set, which

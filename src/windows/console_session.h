@@ -30,6 +30,10 @@ class ConsoleSession {
 
   /// Ctrl+C breaks the run off (true) or ends the process (false).
   void holdBreak(bool hold);
+  /// While set, a Ctrl+C that breaks the run off also ends the line that
+  /// the console is reading (it puts an Enter into its input), so that a
+  /// read of the console's own line editing comes back.
+  void endLineOnBreak(bool end);
   /// Signalled while a Ctrl+C is waiting to be taken.
   HANDLE breakEvent() const;
   /// True, once, after a Ctrl+C came as a console event.

@@ -231,17 +231,29 @@ Key WindowsKeyboard::readKey(int waitMs) {
 bool WindowsKeyboard::readConsoleLine() {
   wchar_t chunk[kReadChunk];
   DWORD got = 0;
-  const BOOL read = ReadConsoleW(console_, chunk, kReadChunk, &got, nullptr);
-  // Ctrl+C ends the read with what was typed so far.
+  // From here a Ctrl+C also ends the line being read; one that came before
+  // is taken now.
+  session_.endLineOnBreak(true);
   if (session_.takeBreak()) {
+    session_.endLineOnBreak(false);
     broken_ = true;
     return false;
+  }
+  const BOOL read = ReadConsoleW(console_, chunk, kReadChunk, &got, nullptr);
+  session_.endLineOnBreak(false);
+  std::string text = read != 0 ? toUtf8({chunk, got}) : std::string();
+  // Ctrl+C ends the read with what was typed so far, and with the Enter
+  // that ended the line for it.
+  if (session_.takeBreak()) {
+    broken_ = true;
+    const std::size_t lineEnd = text.find_first_of("\r\n");
+    buffer_ += text.substr(0, lineEnd);
+    return true;
   }
   if (read == 0) {
     ended_ = true;
     return false;
   }
-  const std::string text = toUtf8({chunk, got});
   // Ctrl+Z at the start of a line is the end of the console's input.
   if (text.empty() || text.front() == kCtrlZ) {
     ended_ = !text.empty();
@@ -252,7 +264,7 @@ bool WindowsKeyboard::readConsoleLine() {
 }
 
 bool WindowsKeyboard::fillBuffer() {
-  if (ended_) return false;
+  if (ended_ || broken_) return false;
   if (bufferStart_ > 0) {
     buffer_.erase(0, bufferStart_);
     bufferStart_ = 0;

@@ -69,6 +69,13 @@ void addFlags(int fd, int flags) {
   for (int fd : {0, 1, 2}) dup2(slave, fd);
   close(slave);
   if (options.nonBlocking) addFlags(0, O_NONBLOCK);
+  if (!options.screenFile.empty()) {
+    const int screen =
+        open(options.screenFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (screen < 0) _exit(126);
+    dup2(screen, 1);
+    close(screen);
+  }
   if (options.screenReaderGone) {
     int screen[2];
     if (pipe(screen) != 0) _exit(126);

@@ -50,6 +50,8 @@ struct TerminalOptions {
   /// The standard output is a pipe whose reader went away, as in
   /// `vornek | head` once head has ended.
   bool screenReaderGone = false;
+  /// The standard output goes to this file instead (`vornek > file`).
+  std::string screenFile;
   /// Signals the program's parent ignores, so the program starts with them
   /// ignored (SIGHUP under nohup, say).
   std::vector<int> ignoredSignals;

@@ -378,6 +378,64 @@ TEST(WineTerminal, EveryScreenIsTheHosts) {
   }
 }
 
+// With the screen in a file, the console edits the answers itself and the
+// file gets the transcript: the host's line for line, also when Ctrl+C
+// breaks the run off at a question.
+TEST(WineConsole, AScreenInAFileGetsTheTranscript) {
+  const WineProgram windows("VORNEK_WINDOWS_TEST_BUILD");
+  if (windows.path().empty()) GTEST_SKIP() << kNoWine;
+  struct Answer {
+    std::string question;  // in the transcript before the keys are typed
+    std::string keys;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Answer> answers;
+    int code;
+  };
+  const Case cases[] = {
+      {"a whole run",
+       {{"What level", "5\r"},
+        {"What race", "6\r"},
+        {"What class", "1\r"},
+        {"(Y/N)", "n\r"}},
+       0},
+      {"Ctrl+C", {{"What level", "5\r"}, {"What race", "\x03"}}, 130},
+  };
+  for (const Case& c : cases) {
+    std::string transcripts[2];
+    for (int wine = 0; wine < 2; ++wine) {
+      const ScratchDirectory folder;
+      TerminalOptions options;
+      options.screenFile = folder.file("transcript");
+      const std::unique_ptr<TerminalRun> started =
+          wine == 1 ? std::make_unique<TerminalRun>(windows.path(), options)
+                    : std::make_unique<TerminalRun>(kTestBuildBinary, options);
+      TerminalRun& run = *started;
+      for (const Answer& answer : c.answers) {
+        ASSERT_TRUE(waitUntil(
+            [&] {
+              return fileContents(options.screenFile).find(answer.question) !=
+                     std::string::npos;
+            },
+            kWineSeconds))
+            << c.name << ": " << answer.question;
+        // Wine edits the line itself, in raw mode once it reads; keys
+        // typed before reach it too, as a line of the terminal's.
+        if (wine == 1) (void)run.waitForRawMode(kWineSeconds);
+        typeKeys(run, answer.keys);
+      }
+      const Ending end = run.waitForEnd(kWineSeconds);
+      EXPECT_TRUE(end.exited) << c.name;
+      EXPECT_EQ(c.code, end.code) << c.name << (wine == 1 ? " (wine)" : "");
+      transcripts[wine] = fileContents(options.screenFile);
+    }
+    std::string transcript;
+    EXPECT_TRUE(withLineFeeds(transcripts[1], transcript)) << c.name;
+    EXPECT_EQ(lines(transcripts[0]), lines(transcript)) << c.name;
+  }
+}
+
 // The console gets its modes and code pages back on every end that wine
 // can bring about: a run to its sheet, an error report and its key, Ctrl+C
 // at a question and at the key wait. A probe runs the program on its

@@ -92,7 +92,8 @@ PrintSystemPrinter::PrintSystemPrinter(std::string helperPath,
     : helperPath_(std::move(helperPath)),
       watch_(watch),
       patience_(patience),
-      waited_(patience) {}
+      waited_({patience.quiet + helperMargin(patience.quiet), patience.whole}) {
+}
 
 PrintSystemPrinter::~PrintSystemPrinter() { stopHelper(); }
 
@@ -118,7 +119,8 @@ PrinterFault PrintSystemPrinter::start() {
   settings.take(posix_spawnattr_setflags(
       &settings.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK));
   if (!settings.ok) return PrinterFault::kUnavailable;
-  // The helper's own bounds are worked out from the program's patience.
+  // The helper's own bounds are worked out from the program's patience; the
+  // program waits on it for longer, by helperMargin().
   std::string quietMs = std::to_string(patience_.quiet.count());
   std::array<char*, 3> argv = {path.data(), quietMs.data(), nullptr};
   pid_t pid = -1;
@@ -225,7 +227,8 @@ void PrintSystemPrinter::stopHelper() {
       fault_ == PrinterFault::kTimeout || fault_ == PrinterFault::kBreak;
   if (gaveUp) kill(-helper_, SIGTERM);
   // Whatever it answered, the helper may still cancel a job it could not
-  // finish; it is let end by itself, within the patience.
+  // finish; it is let end by itself, within the patience (its own bound
+  // for that is shorter, but a stop may find libcups in its fixed second).
   {
     PrinterWaitTime waited({patience_.quiet});
     for (;;) {

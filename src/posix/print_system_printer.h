@@ -13,7 +13,9 @@
 namespace vornek {
 
 /// The patience of the print system: 5 s without an answer, a minute for
-/// the whole copy.
+/// the whole copy. The program waits on its helper by helperMargin() longer
+/// than that, so that the helper can find out what became of its job and
+/// cancel it before it answers.
 inline constexpr PrinterPatience kPrintSystemPatience{std::chrono::seconds(5),
                                                       std::chrono::minutes(1)};
 
@@ -52,7 +54,7 @@ class PrintSystemPrinter final : public PrinterPort {
   std::string helperPath_;
   BreakWatch& watch_;
   PrinterPatience patience_;
-  PrinterWaitTime waited_;  ///< over the whole copy
+  PrinterWaitTime waited_;  ///< over the whole copy, with the helper's margin
   pid_t helper_ = -1;
   int copy_ = -1;     // the helper's standard input
   int answers_ = -1;  // the helper's standard output

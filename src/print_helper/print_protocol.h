@@ -1,6 +1,7 @@
 #ifndef VORNEK_PRINT_HELPER_PRINT_PROTOCOL_H_
 #define VORNEK_PRINT_HELPER_PRINT_PROTOCOL_H_
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -18,6 +19,28 @@ namespace vornek {
 // print system has taken the whole job, or one fault byte, after which it
 // ends. A copy that ends without the empty record is broken off and the
 // helper cancels its job; so it does when it is told to stop (SIGTERM).
+
+// The program gives the helper its patience: a request of the print system
+// that gets no answer for that long is a timeout. What the helper then does
+// to find out what became of its job and to cancel it has a bound of its
+// own, and the program waits on the helper for the patience and a margin
+// for that.
+
+/// How long the helper has, once a request went unanswered for the
+/// patience or it was told to stop, to find out what became of its job and
+/// cancel it.
+constexpr std::chrono::milliseconds settlingTime(
+    std::chrono::milliseconds patience) {
+  return patience / 5;
+}
+
+/// How much longer than its patience the program waits on the helper for a
+/// word: room for the settling and for libcups' fixed second of waiting for
+/// an early reply in each of its two requests at most.
+constexpr std::chrono::milliseconds helperMargin(
+    std::chrono::milliseconds patience) {
+  return patience / 2;
+}
 
 /// The helper's word that the print system answered a request: the program
 /// counts its patience from here.

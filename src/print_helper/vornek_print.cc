@@ -37,29 +37,21 @@ constexpr milliseconds kDefaultPatience{5000};
 constexpr const char* kJobTitle = "vornek";
 /// The largest copy record taken; the program's are a line each.
 constexpr std::size_t kLargestRecord = 1 << 20;
-/// How often a wait for the print system looks at its bound.
-constexpr double kLookSeconds = 0.1;
 
 /// Set when the program tells the helper to stop (SIGTERM).
 volatile std::sig_atomic_t stopRequested = 0;
 
 extern "C" void noteStop(int /*signal*/) { stopRequested = 1; }
 
-/// The bounds of the helper's waits, worked out from the program's
-/// patience: the program gives up when the print system has not answered
-/// for that long, so the helper answers it before, whatever it still has
-/// to find out.
+/// The bounds of the helper's waits, from the program's patience: a request
+/// is lost when the print system has not answered for the patience, and
+/// what follows a lost answer is bounded on its own.
 struct Bounds {
   explicit Bounds(milliseconds patience)
-      : connect(patience * 3 / 5),
-        request(patience * 13 / 20),
-        answer(patience * 17 / 20),
-        cancel(patience * 3 / 10) {}
-  milliseconds connect;  ///< reaching the print system
-  milliseconds request;  ///< one request, from sending it to its answer
-  milliseconds answer;   ///< the answer to the program, from the print
-                         ///< system's last answer
-  milliseconds cancel;   ///< cancelling, after the answer
+      : quiet(patience), settling(settlingTime(patience)) {}
+  milliseconds quiet;     ///< without an answer of the print system
+  milliseconds settling;  ///< after a lost answer or a stop, for finding
+                          ///< out what became of the job and cancelling it
 };
 
 struct CloseHttp {
@@ -92,64 +84,73 @@ const char* noPassword(const char* /*prompt*/, http_t* /*http*/,
 enum class Reply { kAnswered, kLost, kStopped };
 
 /// The print system, every wait on it bounded. A request is given up when
-/// its own bound passes, when the program's answer is due, or when the
-/// program told the helper to stop (except while cancelling).
+/// the print system has not answered for the patience, or when the program
+/// told the helper to stop. After that the helper settles: what it still
+/// asks has the settling time, counted once, and a stop no longer breaks it
+/// off. libcups waits a fixed second for an early reply in every request
+/// before it looks at the bound, so a request lasts at least that long.
 class PrintSystem {
  public:
   explicit PrintSystem(Bounds bounds) : bounds_(bounds) { heard(); }
 
   /// A new connection, or none when the print system is out of reach.
-  Http connect(milliseconds within) {
+  Http connect() {
+    const milliseconds within = std::max(
+        std::chrono::ceil<milliseconds>(deadline() - Clock::now()), kLook);
     Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
                            cupsEncryption(), 1,
                            static_cast<int>(within.count()), nullptr));
-    if (http) httpSetTimeout(http.get(), kLookSeconds, keepWaiting, this);
+    if (http) {
+      httpSetTimeout(http.get(), std::chrono::duration<double>(kLook).count(),
+                     keepWaiting, this);
+    }
     return http;
   }
-  Http connect() { return connect(bounds_.connect); }
 
   /// Makes one request through `call` and tells how it went; the program
-  /// hears of every answer.
+  /// hears of every answer. A request that got no answer starts the
+  /// settling.
   template <typename Call>
-  Reply ask(Call call, milliseconds bound) {
-    until_ = std::min(Clock::now() + bound, answerDue_);
+  Reply ask(Call call) {
+    until_ = deadline();
     lost_ = false;
     call();
-    if (lost_)
-      return stopRequested && !cancelling_ ? Reply::kStopped : Reply::kLost;
+    if (lost_) {
+      const bool stopped = stopRequested && !settling_;
+      settle();
+      return stopped ? Reply::kStopped : Reply::kLost;
+    }
     heard();
     tellProgram(kProgress);
     return Reply::kAnswered;
   }
-  template <typename Call>
-  Reply ask(Call call) {
-    return ask(call, bounds_.request);
-  }
 
-  /// From now on the answer to the program is out: only the cancelling's
-  /// own bound counts, and a stop does not break it off.
-  void startCancelling() {
-    cancelling_ = true;
-    answerDue_ = Clock::now() + bounds_.cancel;
+  /// From now on the helper finds out what became of its job and cancels
+  /// it, within the settling time from the first call.
+  void settle() {
+    if (settling_) return;
+    settling_ = true;
+    settleDue_ = Clock::now() + bounds_.settling;
   }
-  milliseconds cancelBound() const { return bounds_.cancel; }
   /// The helper waits for the program, not for the print system: writing
   /// to the print system meanwhile has no bound but the program's.
-  void waitOnProgram() {
-    until_ = Clock::time_point::max();
-    answerDue_ = Clock::time_point::max();
-  }
-  /// The program sent the whole copy: its patience starts now.
+  void waitOnProgram() { until_ = Clock::time_point::max(); }
+  /// The program sent the whole copy: the print system's silence counts
+  /// from now.
   void programSpoke() { heard(); }
 
  private:
-  void heard() {
-    if (!cancelling_) answerDue_ = Clock::now() + bounds_.answer;
+  /// How often a wait for the print system looks at its bound.
+  static constexpr milliseconds kLook{100};
+
+  void heard() { quietSince_ = Clock::now(); }
+  Clock::time_point deadline() const {
+    return settling_ ? settleDue_ : quietSince_ + bounds_.quiet;
   }
 
   static int keepWaiting(http_t* /*http*/, void* data) {
     auto& system = *static_cast<PrintSystem*>(data);
-    const bool stop = stopRequested && !system.cancelling_;
+    const bool stop = stopRequested && !system.settling_;
     if (stop || Clock::now() >= system.until_) {
       system.lost_ = true;
       return 0;
@@ -158,10 +159,11 @@ class PrintSystem {
   }
 
   Bounds bounds_;
-  Clock::time_point answerDue_;
+  Clock::time_point quietSince_;  ///< the print system's last answer
+  Clock::time_point settleDue_;
   Clock::time_point until_;
   bool lost_ = false;
-  bool cancelling_ = false;
+  bool settling_ = false;
 };
 
 /// The fault of a request that got no answer: a timeout, or the stop.
@@ -199,13 +201,12 @@ class JobGuard {
     // The unfinished document goes with its connection; the cancel takes
     // a new one.
     http_.reset();
-    system_.startCancelling();
-    const Http http = system_.connect(system_.cancelBound());
+    system_.settle();
+    const Http http = system_.connect();
     if (!http) return;
     for (const int job : jobs_) {
       (void)system_.ask(
-          [&] { cupsCancelDestJob(http.get(), dest_.get(), job); },
-          system_.cancelBound());
+          [&] { cupsCancelDestJob(http.get(), dest_.get(), job); });
     }
   }
   JobGuard(const JobGuard&) = delete;
@@ -318,7 +319,6 @@ class CopyJob {
     }
     // Lost, half an answer, a refusal or given up when told to stop: the
     // job may be there all the same. Told to stop, the helper still looks.
-    if (created == Reply::kStopped) system_.startCancelling();
     findLostJobs();
     if (created == Reply::kStopped) return PrinterFault::kBreak;
     return created == Reply::kLost ? PrinterFault::kTimeout
@@ -329,6 +329,7 @@ class CopyJob {
   // "vornek" with nothing in it yet, if it is there; each such job is
   // cancelled.
   void findLostJobs() {
+    system_.settle();
     const Http http = system_.connect();
     if (!http) return;
     cups_job_t* jobs = nullptr;
@@ -394,6 +395,7 @@ class CopyJob {
   }
 
   PrinterFault stateAfterRelease(PrinterFault stillHeld) {
+    system_.settle();
     const Http http = system_.connect();
     if (!http) return PrinterFault::kTimeout;
     int state = 0;
@@ -407,8 +409,7 @@ class CopyJob {
                  : nullptr;
       if (attribute != nullptr) state = ippGetInteger(attribute, 0);
     });
-    if (looked == Reply::kStopped) return PrinterFault::kBreak;
-    if (looked == Reply::kLost || state == 0) return PrinterFault::kTimeout;
+    if (looked != Reply::kAnswered || state == 0) return PrinterFault::kTimeout;
     if (state == IPP_JSTATE_HELD) return stillHeld;
     if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
       return PrinterFault::kIoError;

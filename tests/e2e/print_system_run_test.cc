@@ -120,6 +120,28 @@ TEST_F(PrintSystemRun, ASlowPrintSystemThatAlwaysAnswersGetsTheCopy) {
   EXPECT_EQ(copyOf(r.out), *printed);
 }
 
+// An answer is awaited for the whole patience: one that comes 0.8 of it
+// late still gets the copy printed.
+TEST_F(PrintSystemRun, AnAnswerLateByMostOfThePatienceIsStillAnAnswer) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/slow";
+  const IppRelay slow(path, cupsd.socket(),
+                      {IPP_OP_CREATE_JOB, RelayAction::kDelay,
+                       std::chrono::milliseconds(kQuickPatienceMs * 4 / 5)});
+  ASSERT_TRUE(slow.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, kRunSeconds);
+  ASSERT_FALSE(r.ending.timedOut);
+  EXPECT_EQ(0, r.ending.code) << r.out;
+  EXPECT_TRUE(slow.sawOperation());
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(1u, jobs.size());
+  const std::optional<std::string> printed = cupsd.printed(jobs[0].id);
+  ASSERT_TRUE(printed.has_value());
+  EXPECT_EQ(copyOf(r.out), *printed);
+}
+
 // The helper with the program's real patience of 5 s: an answer 2.6 s late
 // is still an answer.
 TEST_F(PrintSystemRun, TheHelperWaitsMoreThanHalfThePatienceForAnAnswer) {
@@ -347,6 +369,8 @@ class SilentServer {
   bool listening_ = false;
 };
 
+// With the program's real patience: the timeout comes when the patience
+// has passed, not before, and the report within the helper's margin.
 TEST_F(PrintSystemRun, APrintSystemThatDoesNotAnswerIsATimeout) {
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
@@ -354,7 +378,12 @@ TEST_F(PrintSystemRun, APrintSystemThatDoesNotAnswerIsATimeout) {
   const SilentServer silent(path);
   ASSERT_TRUE(silent.listening());
   setenv("CUPS_SERVER", path.c_str(), 1);
+  const auto start = std::chrono::steady_clock::now();
   expectReport("Device timeout");
+  const auto took = std::chrono::steady_clock::now() - start;
+  const std::chrono::milliseconds patience(kProgramPatienceMs);
+  EXPECT_GE(took, patience);
+  EXPECT_LE(took, patience + helperMargin(patience));
 }
 
 // One answer of the print system lost, late, cut in half or never given

@@ -165,6 +165,17 @@ TEST_F(PrintSystemPrinterTest, EachAnswerOfThePrintSystemRenewsThePatience) {
   EXPECT_EQ("7\nHuman\r\n0\n", contents("got"));
 }
 
+TEST_F(PrintSystemPrinterTest, TheHelperHasAMarginBeyondThePatience) {
+  // It answers 1.2 of the patience after the print system's last answer,
+  // as it may when it had to find out what became of its job.
+  const PrinterPatience patience{std::chrono::milliseconds(500)};
+  PrintSystemPrinter printer(
+      helper("printf .; sleep 0.6; printf J; cat > /dev/null; printf A"),
+      unwatched(), patience);
+  EXPECT_EQ(PrinterFault::kNone, printer.send("Human\r\n"));
+  EXPECT_EQ(PrinterFault::kNone, printer.finish());
+}
+
 // A user who breaks the run off once `file` is there, while the print
 // system is waited on.
 struct BreakingWatch : BreakWatch {

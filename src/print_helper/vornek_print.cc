@@ -112,17 +112,20 @@ class PrintSystem {
   /// settling.
   template <typename Call>
   Reply ask(Call call) {
-    until_ = deadline();
-    lost_ = false;
-    call();
-    if (lost_) {
-      const bool stopped = stopRequested && !settling_;
-      settle();
-      return stopped ? Reply::kStopped : Reply::kLost;
+    const Reply reply = request(call);
+    if (reply == Reply::kAnswered) {
+      heard();
+      tellProgram(kProgress);
     }
-    heard();
-    tellProgram(kProgress);
-    return Reply::kAnswered;
+    return reply;
+  }
+
+  /// Starts through `call` a request whose answer comes only when it is
+  /// complete, as a document's does: libcups' wait for an early reply is
+  /// no answer, so the print system's silence goes on counting.
+  template <typename Call>
+  Reply start(Call call) {
+    return request(call);
   }
 
   /// From now on the helper finds out what became of its job and cancels
@@ -134,15 +137,28 @@ class PrintSystem {
   }
   /// The helper waits for the program, not for the print system: writing
   /// to the print system meanwhile has no bound but the program's.
-  void waitOnProgram() { until_ = Clock::time_point::max(); }
-  /// The program sent the whole copy: the print system's silence counts
-  /// from now.
-  void programSpoke() { heard(); }
+  void waitOnProgram() {
+    until_ = Clock::time_point::max();
+    onProgramSince_ = Clock::now();
+  }
+  /// The program sent the whole copy: the time spent waiting on it was no
+  /// silence of the print system.
+  void programSpoke() { quietSince_ += Clock::now() - onProgramSince_; }
 
  private:
   /// How often a wait for the print system looks at its bound.
   static constexpr milliseconds kLook{100};
 
+  template <typename Call>
+  Reply request(Call call) {
+    until_ = deadline();
+    lost_ = false;
+    call();
+    if (!lost_) return Reply::kAnswered;
+    const bool stopped = stopRequested && !settling_;
+    settle();
+    return stopped ? Reply::kStopped : Reply::kLost;
+  }
   void heard() { quietSince_ = Clock::now(); }
   Clock::time_point deadline() const {
     return settling_ ? settleDue_ : quietSince_ + bounds_.quiet;
@@ -160,6 +176,7 @@ class PrintSystem {
 
   Bounds bounds_;
   Clock::time_point quietSince_;  ///< the print system's last answer
+  Clock::time_point onProgramSince_;
   Clock::time_point settleDue_;
   Clock::time_point until_;
   bool lost_ = false;
@@ -351,7 +368,7 @@ class CopyJob {
   // The copy, as the job's one document, text/plain, the last one.
   PrinterFault send() {
     http_status_t started = HTTP_STATUS_ERROR;
-    const Reply opened = system_.ask([&] {
+    const Reply opened = system_.start([&] {
       started =
           cupsStartDestDocument(http_.get(), dest_.get(), info_.get(), job_,
                                 kJobTitle, CUPS_FORMAT_TEXT, 0, nullptr, 1);

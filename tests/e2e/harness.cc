@@ -365,6 +365,15 @@ bool TerminalRun::waitForKeysRead(double seconds) const {
       seconds);
 }
 
+bool TerminalRun::waitForKeysQueued(int count, double seconds) const {
+  return waitUntil(
+      [&] {
+        int waiting = -1;
+        return ioctl(slave_, TIOCINQ, &waiting) == 0 && waiting >= count;
+      },
+      seconds);
+}
+
 bool TerminalRun::foregroundSecondJob() const {
   if (secondJob_ <= 0) return false;
   kill(secondJob_, SIGUSR1);

@@ -103,6 +103,10 @@ class TerminalRun {
   bool waitForRawMode(double seconds = 5) const;
   /// Waits until the program has read every key typed so far.
   bool waitForKeysRead(double seconds = 5) const;
+  /// Waits until at least `count` typed bytes wait in the terminal's input
+  /// queue, past its input processing (a CR is turned into LF, or not, as
+  /// the settings say when it is processed, not when it is typed).
+  bool waitForKeysQueued(int count, double seconds = 5) const;
   /// Makes the second job's process group the terminal's foreground, so
   /// the program runs in the background; false when that did not happen.
   bool foregroundSecondJob() const;

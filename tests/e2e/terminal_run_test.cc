@@ -260,6 +260,9 @@ TEST(TerminalRun, KeysTypedWhileThePrinterIsWaitedOnAreLeftToTheShell) {
   ASSERT_TRUE(waitUntil([&] { return hasOpen(run.pid(), device); }));
   ASSERT_TRUE(waitForPoll(run.pid()));
   run.typeAtOnce("echo hi\r");
+  // Through the terminal's input processing while raw mode holds, before
+  // the run ends and gives the terminal its own settings back.
+  ASSERT_TRUE(run.waitForKeysQueued(8));
   ASSERT_TRUE(waitForPoll(run.pid()));
   printer.release();
   EXPECT_EQ(0, run.waitForEnd().code);

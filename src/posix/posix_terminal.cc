@@ -22,8 +22,6 @@ namespace {
 
 constexpr int kKeyboardFd = STDIN_FILENO;
 constexpr int kScreenFd = STDOUT_FILENO;
-// A line longer than this is cut; only 255 characters of it count anyway.
-constexpr std::size_t kLongestLineKept = 1 << 20;
 constexpr char kCtrlC = 0x03;
 
 bool termIsDumb() {
@@ -209,31 +207,16 @@ bool PosixKeyboard::fillBuffer() {
 
 KeyboardLine PosixKeyboard::readLine() {
   broken_ = false;
-  std::string line;
+  lines_.startLine();
   for (;;) {
-    // LF, CR LF and a lone CR each end a line; the LF of a CR LF may come
-    // only with the next read.
-    if (afterCarriageReturn_ && bufferStart_ < buffer_.size()) {
-      if (buffer_[bufferStart_] == '\n') ++bufferStart_;
-      afterCarriageReturn_ = false;
+    if (lines_.take(buffer_, bufferStart_)) {
+      return {KeyboardLine::Kind::kLine, lines_.line()};
     }
-    const std::size_t newline = buffer_.find_first_of("\r\n", bufferStart_);
-    const std::size_t end =
-        newline == std::string::npos ? buffer_.size() : newline;
-    if (line.size() < kLongestLineKept) {
-      line.append(buffer_, bufferStart_,
-                  std::min(end - bufferStart_, kLongestLineKept - line.size()));
-    }
-    if (newline != std::string::npos) {
-      afterCarriageReturn_ = buffer_[newline] == '\r';
-      bufferStart_ = newline + 1;
-      return {KeyboardLine::Kind::kLine, line};
-    }
-    bufferStart_ = buffer_.size();
     if (!fillBuffer()) {
-      if (broken_) return {KeyboardLine::Kind::kBreak, line};
-      if (line.empty()) return {KeyboardLine::Kind::kEnd, ""};
-      return {KeyboardLine::Kind::kLine, line};  // a last line without LF
+      if (broken_) return {KeyboardLine::Kind::kBreak, lines_.line()};
+      if (lines_.line().empty()) return {KeyboardLine::Kind::kEnd, ""};
+      // A last line without its end.
+      return {KeyboardLine::Kind::kLine, lines_.line()};
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "console/devices.h"
 #include "posix/break_watch.h"
 #include "posix/posix_signals.h"
+#include "text/line_cutter.h"
 
 namespace vornek {
 
@@ -75,7 +76,7 @@ class PosixKeyboard final : public Keyboard, public BreakWatch {
   std::optional<SignalWatch> watch_;  ///< while the terminal is held
   std::string buffer_;
   std::size_t bufferStart_ = 0;
-  bool afterCarriageReturn_ = false;  ///< the last line ended with a CR
+  LineCutter lines_;
   bool ended_ = false;
   bool broken_ = false;
   bool signalKeys_ = false;  ///< Ctrl+C comes as SIGINT, not as a key

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/devices.h"
+#include "text/line_cutter.h"
 #include "windows/break_watch.h"
 #include "windows/console_output.h"
 #include "windows/console_session.h"
@@ -89,7 +90,7 @@ class WindowsKeyboard final : public Keyboard, public BreakWatch {
   bool holding_ = false;
   std::string buffer_;
   std::size_t bufferStart_ = 0;
-  bool afterCarriageReturn_ = false;  ///< the last line ended with a CR
+  LineCutter lines_;
   bool ended_ = false;
   bool broken_ = false;
   bool breakAfterKeys_ = false;  ///< a Ctrl+C came with keys still queued

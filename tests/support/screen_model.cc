@@ -10,6 +10,15 @@ constexpr int kWidth = 80;
 const std::string kBlank = " ";
 }  // namespace
 
+void ScreenModel::eraseToEndOfRow() {
+  if (row_ >= static_cast<int>(rows_.size())) return;
+  Row& cells = row(row_);
+  const auto from = static_cast<std::size_t>(column_);
+  // Erasing the right half of a wide character erases it.
+  if (from > 0 && cells[from].empty()) cells[from - 1] = kBlank;
+  for (std::size_t i = from; i < cells.size(); ++i) cells[i] = kBlank;
+}
+
 ScreenModel::Row& ScreenModel::row(int index) {
   if (static_cast<int>(rows_.size()) <= index) {
     rows_.resize(static_cast<std::size_t>(index) + 1);
@@ -118,14 +127,7 @@ void ScreenModel::feed(std::string_view bytes) {
             if (height_ > 0) row_ = std::min(row_, height_ - 1);
             break;
           case 'K':
-            if (row_ < static_cast<int>(rows_.size())) {
-              Row& cells = row(row_);
-              const auto from = static_cast<std::size_t>(column_);
-              if (from > 0 && cells[from].empty()) cells[from - 1] = kBlank;
-              for (std::size_t i = from; i < cells.size(); ++i) {
-                cells[i] = kBlank;
-              }
-            }
+            eraseToEndOfRow();
             break;
           case 'J':
             if (params == "2") {
@@ -133,13 +135,7 @@ void ScreenModel::feed(std::string_view bytes) {
               ++clears_;
             } else {
               if (row_ < static_cast<int>(rows_.size())) {
-                Row& cells = row(row_);
-                const auto from = static_cast<std::size_t>(column_);
-                // Erasing the right half of a wide character erases it.
-                if (from > 0 && cells[from].empty()) cells[from - 1] = kBlank;
-                for (std::size_t i = from; i < cells.size(); ++i) {
-                  cells[i] = kBlank;
-                }
+                eraseToEndOfRow();
                 rows_.resize(static_cast<std::size_t>(row_) + 1);
               }
             }

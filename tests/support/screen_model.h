@@ -44,6 +44,8 @@ class ScreenModel {
   void put(const std::string& character, int width);
   void join(const std::string& character);
   void lineFeed();
+  /// From the cursor to the end of its row (ESC[K, and ESC[J on the row).
+  void eraseToEndOfRow();
   Row& row(int index);
 
   int height_;

@@ -1,6 +1,7 @@
 #include "e2e/harness.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -672,6 +673,36 @@ std::vector<std::string> lines(const std::string& text) {
     start = end + 1;
   }
   return out;
+}
+
+::testing::AssertionResult withLineFeeds(const std::string& windows,
+                                         std::string& unix) {
+  unix.clear();
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    if (windows[i] == '\r') {
+      if (i + 1 == windows.size() || windows[i + 1] != '\n') {
+        return ::testing::AssertionFailure() << "a CR without LF at " << i;
+      }
+      continue;
+    }
+    if (windows[i] == '\n' && (i == 0 || windows[i - 1] != '\r')) {
+      return ::testing::AssertionFailure() << "an LF without CR at " << i;
+    }
+    unix += windows[i];
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void expectReportAfterSheet(const PipedResult& r, const std::string& message) {
+  ASSERT_FALSE(r.ending.timedOut) << message;
+  EXPECT_EQ(1, r.ending.code) << message;
+  EXPECT_EQ("", r.err);
+  const std::vector<std::string> out = lines(r.out);
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(0u, out[out.size() - 3].rfind("Hitpoints: ", 0)) << r.out;
+  EXPECT_EQ("", out[out.size() - 2]);
+  EXPECT_EQ(0u, out.back().rfind(message + " in module VORNEK!  at ", 0))
+      << out.back();
 }
 
 }  // namespace vornek::testing

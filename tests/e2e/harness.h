@@ -284,6 +284,16 @@ class StalledPrinter {
 /// Splits a transcript into its lines.
 std::vector<std::string> lines(const std::string& text);
 
+/// A Windows transcript with each CR LF made an LF, or what is wrong with
+/// it (a CR without LF, an LF without CR).
+::testing::AssertionResult withLineFeeds(const std::string& windows,
+                                         std::string& unix);
+
+/// Expects the run `r` to have ended after the complete sheet with the
+/// error report for `message`: status 1, nothing on standard error, the
+/// sheet's last line, an empty row and the report, lines ended by LF.
+void expectReportAfterSheet(const PipedResult& r, const std::string& message);
+
 /// The sheet of a level-5 Human Fighter in the test build, whose luck is
 /// fixed: strength 22 is rolled again, then every first roll is taken.
 inline const std::vector<std::string> kFixedLuckSheet = {

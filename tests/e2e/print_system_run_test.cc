@@ -62,16 +62,8 @@ class PrintSystemRun : public ::testing::Test {
   // after the complete sheet with the error report for `message`.
   static void expectReport(const std::string& message,
                            const std::string& input = kCopyAnswers) {
-    const PipedResult r = runPiped(kVornekBinary, input, kRunSeconds);
-    ASSERT_FALSE(r.ending.timedOut) << message;
-    EXPECT_EQ(1, r.ending.code) << message;
-    EXPECT_EQ("", r.err);
-    const Lines out = lines(r.out);
-    ASSERT_GE(out.size(), 3u);
-    EXPECT_EQ(0u, out[out.size() - 3].rfind("Hitpoints: ", 0)) << r.out;
-    EXPECT_EQ("", out[out.size() - 2]);
-    EXPECT_EQ(0u, out.back().rfind(message + " in module VORNEK!  at ", 0))
-        << out.back();
+    expectReportAfterSheet(runPiped(kVornekBinary, input, kRunSeconds),
+                           message);
   }
 
   std::optional<PrivateCupsd> server;

@@ -116,16 +116,10 @@ constexpr const char* kNoWine =
 // Runs the Windows program at `run` with answers ending in a copy; expects
 // it to end after the complete sheet with the error report for `message`.
 void expectReport(const std::string& run, const std::string& message) {
-  const PipedResult r = runPiped(run, kCopyAnswers, kRunSeconds);
-  ASSERT_FALSE(r.ending.timedOut) << message;
-  EXPECT_EQ(1, r.ending.code) << message;
-  EXPECT_EQ("", r.err);
-  const Lines out = lines(r.out);
-  ASSERT_GE(out.size(), 3u);
-  EXPECT_EQ(0u, out[out.size() - 3].rfind("Hitpoints: ", 0)) << r.out;
-  EXPECT_EQ("", withoutCr(out[out.size() - 2]));
-  EXPECT_EQ(0u, out.back().rfind(message + " in module VORNEK!  at ", 0))
-      << out.back();
+  const PipedResult windows = runPiped(run, kCopyAnswers, kRunSeconds);
+  PipedResult r = windows;
+  ASSERT_TRUE(withLineFeeds(windows.out, r.out)) << message;
+  expectReportAfterSheet(r, message);
 }
 
 class WinePrintRun : public ::testing::Test {

@@ -71,25 +71,6 @@ class WineProgram {
 constexpr const char* kNoWine =
     "no Windows build under wine named by the environment";
 
-// A Windows transcript with each CR LF made an LF, or what is wrong with it.
-::testing::AssertionResult withLineFeeds(const std::string& windows,
-                                         std::string& unix) {
-  unix.clear();
-  for (std::size_t i = 0; i < windows.size(); ++i) {
-    if (windows[i] == '\r') {
-      if (i + 1 == windows.size() || windows[i + 1] != '\n') {
-        return ::testing::AssertionFailure() << "a CR without LF at " << i;
-      }
-      continue;
-    }
-    if (windows[i] == '\n' && (i == 0 || windows[i - 1] != '\r')) {
-      return ::testing::AssertionFailure() << "an LF without CR at " << i;
-    }
-    unix += windows[i];
-  }
-  return ::testing::AssertionSuccess();
-}
-
 // Wine now and then, when many programs start at once, starts one whose
 // standard handles are broken from the start: its first write fails as if
 // the reader had gone, so it ends at once with status 1 and shows

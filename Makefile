@@ -1,13 +1,15 @@
 # Front door for a fresh clone: `make run` builds the program and starts
 # it, `make test` builds everything and runs every check: the unit and
 # end-to-end tests, formatting and clang-tidy, the Windows program
-# cross-compiled and its tests under wine, the same tests under
+# cross-compiled and its tests under wine, the macOS program cross-compiled
+# and the host's end-to-end tests on a musl build, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
 # bounded time, and the Debian package with lintian, installed and
 # removed once. Both first check that what debian/control's Build-Depends
 # names is installed (`make deps` installs it).
 .PHONY: all deps build run test unit-test lint windows windows-test \
-        windows-package sanitize-test fuzz bench package try-package clean
+        windows-package macos musl musl-test sanitize-test fuzz bench package \
+        try-package clean
 # The steps of `make test` run one after another, in the order given.
 .NOTPARALLEL:
 
@@ -51,6 +53,26 @@ windows-test: build windows
 windows-package: windows
 	scripts/windows-package
 
+# The macOS program, cross-compiled with zig for arm64 and x86_64, in
+# build-macos/ and build-macos-x86_64/; its print helper compiled against
+# the CUPS headers, not linked (no libcups for macOS here).
+macos:
+	scripts/deps ensure test
+	cmake --preset macos
+	cmake --build --preset macos -j $(JOBS)
+	cmake --preset macos-x86_64
+	cmake --build --preset macos-x86_64 -j $(JOBS)
+
+# A static Linux program against musl, cross-compiled with zig, in
+# build-musl/; the host's end-to-end tests run on it.
+musl:
+	scripts/deps ensure test
+	cmake --preset musl
+	cmake --build --preset musl -j $(JOBS)
+
+musl-test: build musl
+	ctest --preset musl -j $(JOBS)
+
 sanitize-test:
 	scripts/deps ensure test
 	cmake --preset sanitize
@@ -71,8 +93,9 @@ package:
 try-package: package
 	scripts/try-package
 
-test: unit-test lint windows-test windows-package sanitize-test fuzz \
-      try-package
+test: unit-test lint windows-test windows-package macos musl-test \
+      sanitize-test fuzz try-package
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-deb build-windows
+	rm -rf build build-sanitize build-fuzz build-deb build-windows \
+	  build-macos build-macos-x86_64 build-musl

@@ -8,7 +8,7 @@
 namespace vornek {
 
 /// The wait of a device that also watches the user. A printer waits through
-/// it instead of calling poll(2) itself, so that Ctrl+C breaks the run off
+/// it instead of waiting itself, so that Ctrl+C breaks the run off
 /// while the printer is slow, and a stop or an ending signal is dealt with
 /// meanwhile.
 struct BreakWatch {

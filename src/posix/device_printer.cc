@@ -1,15 +1,48 @@
 #include "posix/device_printer.h"
 
 #include <fcntl.h>
-#include <linux/lp.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__linux__)
+#include <linux/lp.h>
+#include <sys/ioctl.h>
+#endif
 
 #include <cerrno>
 #include <utility>
 
 namespace vornek {
+
+namespace {
+
+// The status bits of a parallel port, as the port's status register has
+// them on every system.
+constexpr int kPortOutOfPaper = 0x20;
+constexpr int kPortSelected = 0x10;  ///< on line
+constexpr int kPortNoError = 0x08;   ///< the error line, active low
+
+#if defined(__linux__)
+static_assert(kPortOutOfPaper == LP_POUTPA && kPortSelected == LP_PSELECD &&
+              kPortNoError == LP_PERRORP);
+
+// Linux's parallel-port driver reports a printer problem as an error at
+// once rather than retrying for ever. Other character devices refuse
+// this; fine.
+void abortOnPrinterError(int fd) { (void)ioctl(fd, LPABORT, 1); }
+
+// The port's status bits; false when the device is no Linux parallel port.
+bool readPortStatus(int fd, int& status) {
+  return ioctl(fd, LPGETSTATUS, &status) == 0;
+}
+#else
+// Other systems' port drivers have no such requests: a failed write is an
+// input/output error.
+void abortOnPrinterError(int /*fd*/) {}
+bool readPortStatus(int /*fd*/, int& /*status*/) { return false; }
+#endif
+
+}  // namespace
 
 DevicePrinter::DevicePrinter(std::string path, BreakWatch& watch,
                              PrinterPatience patience)
@@ -27,9 +60,7 @@ PrinterFault DevicePrinter::open() {
   if (fd_ < 0) return PrinterFault::kUnavailable;
   struct stat info {};
   if (fstat(fd_, &info) == 0 && S_ISCHR(info.st_mode)) {
-    // A parallel port reports a printer problem as an error at once rather
-    // than retrying for ever. Other character devices refuse this; fine.
-    ioctl(fd_, LPABORT, 1);
+    abortOnPrinterError(fd_);
   }
   return PrinterFault::kNone;
 }
@@ -37,9 +68,9 @@ PrinterFault DevicePrinter::open() {
 PrinterFault faultOfPortStatus(int status) {
   // The error line is active low: its bit is clear when the printer reports
   // an error.
-  if (status & LP_POUTPA) return PrinterFault::kOutOfPaper;
-  if (!(status & LP_PSELECD)) return PrinterFault::kTimeout;  // off line
-  if (!(status & LP_PERRORP)) return PrinterFault::kFault;    // error line
+  if (status & kPortOutOfPaper) return PrinterFault::kOutOfPaper;
+  if (!(status & kPortSelected)) return PrinterFault::kTimeout;  // off line
+  if (!(status & kPortNoError)) return PrinterFault::kFault;     // error line
   return PrinterFault::kIoError;
 }
 
@@ -49,7 +80,7 @@ PrinterFault DevicePrinter::faultOfFailedWrite(int error) const {
   if (error == ENOSPC || error == EFBIG) return PrinterFault::kOutOfPaper;
   if (error != EIO) return PrinterFault::kIoError;
   int status = 0;
-  if (ioctl(fd_, LPGETSTATUS, &status) != 0) return PrinterFault::kIoError;
+  if (!readPortStatus(fd_, status)) return PrinterFault::kIoError;
   return faultOfPortStatus(status);
 }
 

@@ -18,12 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "posix/descriptors.h"
+
 namespace vornek {
 
 namespace {
 
 constexpr int kTerminalFd = STDIN_FILENO;
-constexpr int kSignalCount = NSIG;
 
 /// What the program does with a signal it catches.
 enum class Action {
@@ -39,11 +40,13 @@ struct SignalRule {
   Action action;
 };
 
-// Every signal whose default action ends or stops the process, except
-// SIGKILL and SIGSTOP, which cannot be caught, and SIGPIPE and SIGXFSZ,
-// which are ignored for the whole run (the program sees the failed write
-// instead). SIGCHLD, SIGWINCH and SIGURG are ignored by default and left
-// so. The realtime signals end the process by default too: each is kEnd.
+// Every signal whose default action ends or stops the process, of those
+// the system defines, except SIGKILL and SIGSTOP, which cannot be caught,
+// and SIGPIPE and SIGXFSZ, which are ignored for the whole run (the program
+// sees the failed write instead). SIGCHLD, SIGWINCH and SIGURG are ignored
+// by default and left so, and so are SIGIO and SIGINFO on the BSDs and
+// macOS. The real-time signals end the process by default too: each is
+// kEnd (realTimeSignals below).
 // clang-format off
 constexpr SignalRule kSignalRules[] = {
     {SIGHUP,    Action::kEnd},
@@ -55,9 +58,11 @@ constexpr SignalRule kSignalRules[] = {
     {SIGVTALRM, Action::kEnd},
     {SIGPROF,   Action::kEnd},
     {SIGXCPU,   Action::kEnd},
-    {SIGIO,     Action::kEnd},
+#if defined(__linux__)
+    {SIGIO,     Action::kEnd},  // SIGPOLL too
     {SIGPWR,    Action::kEnd},
     {SIGSTKFLT, Action::kEnd},
+#endif
     {SIGINT,    Action::kBreak},
     {SIGTSTP,   Action::kStop},
     {SIGTTIN,   Action::kStop},  // reading the terminal from the background
@@ -72,14 +77,53 @@ constexpr SignalRule kSignalRules[] = {
     {SIGABRT,   Action::kFault},
     {SIGTRAP,   Action::kFault},
     {SIGSYS,    Action::kFault},
+#if defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__) || \
+    defined(__OpenBSD__) || defined(__DragonFly__)
+    {SIGEMT,    Action::kFault},  // an emulator trap: a core, as the faults
+#endif
 };
 // clang-format on
+
+/// The real-time signals, first to last; none where the system has none.
+struct SignalRange {
+  int first = 0;
+  int last = -1;
+};
+
+// Real-time signals are an option of POSIX: Linux and FreeBSD have them,
+// macOS and OpenBSD do not. Linux's C libraries tell their range only when
+// the program runs (they keep some for themselves), below NSIG; FreeBSD's
+// lies beyond its NSIG (65 to 126).
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+SignalRange realTimeSignals() { return {SIGRTMIN, SIGRTMAX}; }
+#else
+SignalRange realTimeSignals() { return {}; }
+#endif
+
+#if defined(__linux__)
+constexpr int kLargestRealTimeSignal = NSIG - 1;
+#elif defined(SIGRTMAX)
+constexpr int kLargestRealTimeSignal = SIGRTMAX;
+#else
+constexpr int kLargestRealTimeSignal = 0;
+#endif
+
+/// One more than the largest signal the program may catch: the size of
+/// its tables.
+constexpr int kSignalCount = [] {
+  int largest = kLargestRealTimeSignal;
+  for (const SignalRule& rule : kSignalRules) {
+    largest = std::max(largest, rule.signal);
+  }
+  return largest + 1;
+}();
 
 std::optional<Action> actionOf(int signal) {
   for (const SignalRule& rule : kSignalRules) {
     if (rule.signal == signal) return rule.action;
   }
-  if (signal >= SIGRTMIN && signal <= SIGRTMAX) return Action::kEnd;
+  const SignalRange realTime = realTimeSignals();
+  if (signal >= realTime.first && signal <= realTime.last) return Action::kEnd;
   return std::nullopt;
 }
 
@@ -215,12 +259,12 @@ void drain(int wakeUp) {
   }
 }
 
-// poll(2) on `fds` and the wake-up pipe, added as their last; without a
-// pipe, in short rounds that look at the recorded signals between them,
-// the last entry standing for the pipe. The result is poll's.
+// A wait (waitForDescriptors) on `fds` and the wake-up pipe, added as their
+// last; without a pipe, in short rounds that look at the recorded signals
+// between them, the last entry standing for the pipe. The result is poll's.
 int pollOrWakeUp(std::vector<pollfd>& fds, int wakeUp, int waitMs) {
   fds.push_back({wakeUp, POLLIN, 0});
-  if (wakeUp >= 0) return poll(fds.data(), fds.size(), waitMs);
+  if (wakeUp >= 0) return waitForDescriptors(fds, waitMs);
   using std::chrono::steady_clock;
   const auto until =
       steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
@@ -232,7 +276,7 @@ int pollOrWakeUp(std::vector<pollfd>& fds, int wakeUp, int waitMs) {
       round = static_cast<int>(
           std::clamp<std::int64_t>(left.count(), 0, kWaitWithoutWakeUpMs));
     }
-    const int ready = poll(fds.data(), fds.size(), round);
+    const int ready = waitForDescriptors(fds, round);
     if (ready >= 0 && anyPending()) {
       fds.back().revents = POLLIN;
       return ready + 1;
@@ -346,9 +390,11 @@ std::optional<unsigned char> RawTerminal::suspendKey() const {
 // the same and the waits look at the recorded signals every few
 // milliseconds, so that a signal still gives the terminal back.
 SignalWatch::SignalWatch(RawTerminal& terminal)
-    : terminal_(terminal), previous_(kSignalCount) {
-  int ends[2] = {-1, -1};
-  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+    : terminal_(terminal),
+      caught_(static_cast<std::size_t>(kSignalCount)),
+      previous_(static_cast<std::size_t>(kSignalCount)) {
+  std::array<int, 2> ends{};
+  if (openPipe(ends, /*nonBlocking=*/true)) {
     wakeUp_ = ends[0];
     wakeUpPipe.store(ends[1]);
   }
@@ -384,6 +430,9 @@ void SignalWatch::install() {
   // Without a stack of their own the fault handlers run on the program's:
   // all faults but a stack overflow still give the terminal back.
   const unsigned onStack = stackSet_ ? SA_ONSTACK : 0u;
+  // A system whose real-time signals reach beyond the tables would end the
+  // program by one of them with the terminal raw.
+  if (realTimeSignals().last >= kSignalCount) catching_ = false;
   for (int s = 1; s < kSignalCount; ++s) {
     const std::optional<Action> action = actionOf(s);
     if (!action) continue;
@@ -400,7 +449,7 @@ void SignalWatch::install() {
             ? setAction(s, restoreAndEnd, SA_RESETHAND | SA_NODEFER | onStack)
             : setAction(s, recordSignal, 0);
     if (set) {
-      caught_.set(static_cast<std::size_t>(s));
+      caught_[static_cast<std::size_t>(s)] = true;
     } else {
       catching_ = false;
     }
@@ -410,10 +459,10 @@ void SignalWatch::install() {
 // Every earlier action comes back; the kernel refuses none that it gave.
 void SignalWatch::restore() {
   for (int s = 1; s < kSignalCount; ++s) {
-    if (!caught_.test(static_cast<std::size_t>(s))) continue;
+    if (!caught_[static_cast<std::size_t>(s)]) continue;
     (void)sigaction(s, &previous_[static_cast<std::size_t>(s)], nullptr);
   }
-  caught_.reset();
+  std::fill(caught_.begin(), caught_.end(), false);
   if (stackSet_) (void)sigaltstack(&previousStack_, nullptr);
   stackSet_ = false;
 }
@@ -506,7 +555,7 @@ SignalNews pollWatchingSignals(std::span<pollfd> fds, int waitMs) {
   // alike.
   std::vector<pollfd> all(fds.begin(), fds.end());
   all.push_back({-1, 0, 0});
-  const int ready = poll(all.data(), all.size(), waitMs);
+  const int ready = waitForDescriptors(all, waitMs);
   giveRevents(fds, all, ready, ready < 0 ? errno : 0);
   return {};
 }

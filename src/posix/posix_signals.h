@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <termios.h>
 
-#include <bitset>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -120,7 +119,7 @@ class SignalWatch {
   int wakeUp_ = -1;  ///< the read end of the handlers' pipe; -1: none
   bool catching_ = true;
   bool breakPending_ = false;
-  std::bitset<NSIG> caught_;
+  std::vector<bool> caught_;  ///< by signal number
   std::vector<struct sigaction> previous_;
   std::unique_ptr<char[]> faultStack_;  ///< where a fault's handler runs
   stack_t previousStack_{};

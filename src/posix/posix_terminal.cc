@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/run_ended.h"
+#include "posix/descriptors.h"
 #include "posix/posix_signals.h"
 
 namespace vornek {
@@ -254,7 +255,8 @@ void PosixKeyboard::dropRestOfKey(unsigned char first) {
   constexpr int kRestOfKeyMs = 20;
   const auto nextByte = [](unsigned char& next) {
     pollfd p{kKeyboardFd, POLLIN, 0};
-    return poll(&p, 1, kRestOfKeyMs) > 0 && read(kKeyboardFd, &next, 1) == 1;
+    return waitForDescriptors({&p, 1}, kRestOfKeyMs) > 0 &&
+           read(kKeyboardFd, &next, 1) == 1;
   };
   unsigned char next = 0;
   if (first >= 0xc0) {  // a UTF-8 lead byte: its length says how many follow

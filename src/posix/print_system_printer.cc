@@ -9,10 +9,19 @@
 
 #include <array>
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "install_paths.h"
+#include "posix/descriptors.h"
+#include "posix/own_executable.h"
 #include "posix/printer_wait.h"
 #include "print_helper/print_protocol.h"
+
+// The environment the helper is started with: the program's own. POSIX
+// declares it in no header.
+extern char** environ;
 
 namespace vornek {
 
@@ -20,16 +29,19 @@ namespace {
 
 // The helper's full path: `path` itself when absolute, else taken from the
 // folder of the program's executable (symbolic links resolved), never
-// looked up anywhere else.
+// looked up anywhere else; where the system does not tell that folder, the
+// helper's installed place.
 bool resolveHelper(const std::string& path, std::string& full) {
   if (!path.empty() && path.front() == '/') {
     full = path;
     return true;
   }
-  std::array<char, 4096> self{};
-  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= self.size()) return false;
-  full.assign(self.data(), static_cast<std::size_t>(n));
+  const std::optional<std::string> self = ownExecutable();
+  if (!self) {
+    full = kInstalledPrintHelper;
+    return true;
+  }
+  full = *self;
   const std::size_t slash = full.rfind('/');
   if (slash == std::string::npos) return false;
   full.resize(slash + 1);
@@ -39,9 +51,7 @@ bool resolveHelper(const std::string& path, std::string& full) {
 
 // Owns a pair of pipe ends until they are handed over.
 struct Pipe {
-  Pipe() {
-    if (pipe2(ends.data(), O_CLOEXEC) != 0) ends = {-1, -1};
-  }
+  Pipe() { (void)openPipe(ends, /*nonBlocking=*/false); }
   ~Pipe() {
     for (int fd : ends) {
       if (fd >= 0) close(fd);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "posix/descriptors.h"
+
 namespace vornek {
 
 namespace {
@@ -17,7 +19,7 @@ constexpr milliseconds kLongestPoll{100};
 
 bool readyNow(int fd, short events) {
   pollfd p{fd, events, 0};
-  return poll(&p, 1, 0) > 0 && p.revents != 0;
+  return waitForDescriptors({&p, 1}, 0) > 0 && p.revents != 0;
 }
 
 }  // namespace

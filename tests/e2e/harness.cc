@@ -389,10 +389,13 @@ bool waitForEndlessPoll(pid_t pid, double seconds) {
   return waitUntil(
       [&] {
         const std::vector<unsigned long> call = syscallOf(pid);
-        if (call.size() < 4) return false;
-        // poll's limit is an int, -1 for none; ppoll's a pointer, null.
+        if (call.size() < 6) return false;
+        // poll's limit is an int, -1 for none; ppoll's a pointer, null, and
+        // so is select's and pselect6's.
         return (call[0] == SYS_poll && static_cast<int>(call[3]) == -1) ||
-               (call[0] == SYS_ppoll && call[3] == 0);
+               (call[0] == SYS_ppoll && call[3] == 0) ||
+               ((call[0] == SYS_select || call[0] == SYS_pselect6) &&
+                call[5] == 0);
       },
       seconds);
 }
@@ -442,7 +445,8 @@ bool waitForPoll(pid_t pid, double seconds) {
         std::istringstream in(fileContents(file));
         long number = -1;
         in >> number;
-        return number == SYS_poll || number == SYS_ppoll;
+        return number == SYS_poll || number == SYS_ppoll ||
+               number == SYS_select || number == SYS_pselect6;
       },
       seconds);
 }

@@ -156,12 +156,12 @@ class TerminalRun {
 /// program can change.
 bool sameSettings(const struct termios& a, const struct termios& b);
 
-/// Waits until `pid` sleeps in poll(2), as the program does wherever it
-/// waits; false after `seconds`.
+/// Waits until `pid` sleeps in select(2) or poll(2), as the program does
+/// wherever it waits; false after `seconds`.
 bool waitForPoll(pid_t pid, double seconds = 5);
 
-/// Waits until `pid` sleeps in poll(2) without a time limit; false after
-/// `seconds`.
+/// Waits until `pid` sleeps in select(2) or poll(2) without a time limit;
+/// false after `seconds`.
 bool waitForEndlessPoll(pid_t pid, double seconds = 5);
 
 /// Waits until `pid` sleeps in write(2), as on output that cannot go on;

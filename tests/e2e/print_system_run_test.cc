@@ -134,6 +134,30 @@ TEST_F(PrintSystemRun, AnAnswerLateByMostOfThePatienceIsStillAnAnswer) {
   EXPECT_EQ(copyOf(r.out), *printed);
 }
 
+// Where the system does not show the program its own file (/proc hidden by
+// an empty file system in a mount namespace of the run's own), the helper
+// beside it is found all the same, the program started by a relative name.
+TEST_F(PrintSystemRun, WithProcHiddenTheCopyPrints) {
+  if (std::system("unshare -m true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no mount namespace of its own for a test (needs root)";
+  }
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string script = cupsd.folder() + "/hidden-proc";
+  std::ofstream(script)
+      << "#!/bin/sh\nexec unshare -m sh -c '"
+      << "mount -t tmpfs hidden /proc && [ ! -e /proc/self ] || exit 97; "
+      << "cd \"${1%/*}\" && exec \"./${1##*/}\"' sh " << kVornekBinary << "\n";
+  chmod(script.c_str(), 0700);
+  const PipedResult r = runPiped(script, kCopyAnswers, kRunSeconds);
+  ASSERT_FALSE(r.ending.timedOut);
+  ASSERT_NE(97, r.ending.code) << "/proc not hidden";
+  EXPECT_EQ(0, r.ending.code) << r.out;
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(1u, jobs.size());
+  EXPECT_EQ(copyOf(r.out), cupsd.printed(jobs[0].id).value_or(""));
+}
+
 // The helper with the program's real patience of 5 s: an answer 2.6 s late
 // is still an answer.
 TEST_F(PrintSystemRun, TheHelperWaitsMoreThanHalfThePatienceForAnAnswer) {

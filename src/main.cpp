@@ -1,32 +1,23 @@
 #include <chrono>
+#include <memory>
 
 #include "build_config.h"
 #include "console/program_random.h"
 #include "dialogue/program.h"
-#ifdef _WIN32
-#include "windows/platform.h"
-#else
-#include "posix/platform.h"
-#endif
+#include "platform/platform.h"
 
 int main() {
   vornek::prepareProcess();
-  vornek::SystemScreen screen;
-  vornek::SystemKeyboard keyboard(screen);
-  vornek::SystemClock clock;
-  vornek::RandomSource& random = vornek::programRandom();
-  const auto play = [&](vornek::PrinterPort& printer) {
-    vornek::Platform platform{screen, keyboard, printer, clock, random};
-    return vornek::playRun(platform);
-  };
-  constexpr std::chrono::milliseconds kPatience{vornek::kPrinterPatienceMs};
-  if constexpr (vornek::kPrinterDevice.empty()) {
-    auto printer =
-        vornek::printSystemPrinter(vornek::kPrintHelper, keyboard, kPatience);
-    return play(printer);
-  } else {
-    auto printer =
-        vornek::devicePrinter(vornek::kPrinterDevice, keyboard, kPatience);
-    return play(printer);
-  }
+  vornek::SystemDevices system;
+  const vornek::PrinterPatience patience{
+      std::chrono::milliseconds(vornek::kPrinterPatienceMs)};
+  const std::unique_ptr<vornek::PrinterPort> printer =
+      vornek::kPrinterDevice.empty()
+          ? vornek::printSystemPrinter(vornek::kPrintHelper,
+                                       system.breakWatch(), patience)
+          : vornek::devicePrinter(vornek::kPrinterDevice, system.breakWatch(),
+                                  patience);
+  vornek::Platform platform{system.screen(), system.keyboard(), *printer,
+                            system.clock(), vornek::programRandom()};
+  return vornek::playRun(platform);
 }

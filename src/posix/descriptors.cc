@@ -74,4 +74,22 @@ int waitForDescriptors(std::span<pollfd> fds, int waitMs) {
   return ready;
 }
 
+std::vector<pollfd> pollEntries(std::span<const Waitable> what) {
+  std::vector<pollfd> entries;
+  entries.reserve(what.size());
+  for (const Waitable& w : what) {
+    const short events =
+        w.direction == Waitable::For::kWriting ? POLLOUT : POLLIN;
+    entries.push_back({w.handle, events, 0});
+  }
+  return entries;
+}
+
+WaitOutcome outcomeOf(std::span<const pollfd> entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].revents != 0) return {WaitOutcome::Kind::kReady, i};
+  }
+  return {};
+}
+
 }  // namespace vornek

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <span>
+#include <vector>
+
+#include "platform/platform.h"
 
 namespace vornek {
 
@@ -27,6 +30,12 @@ bool openPipe(std::array<int, 2>& ends, bool nonBlocking);
 /// was asked, and the next read or write tells which. Every other wait,
 /// and one on a descriptor beyond select's reach (FD_SETSIZE), is poll's.
 int waitForDescriptors(std::span<pollfd> fds, int waitMs);
+
+/// The entries of a poll for `what`, in its order.
+std::vector<pollfd> pollEntries(std::span<const Waitable> what);
+
+/// What a poll of `entries` came to: the first ready, or kTimedOut.
+WaitOutcome outcomeOf(std::span<const pollfd> entries);
 
 }  // namespace vornek
 

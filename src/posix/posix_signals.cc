@@ -24,8 +24,6 @@ namespace vornek {
 
 namespace {
 
-constexpr int kTerminalFd = STDIN_FILENO;
-
 /// What the program does with a signal it catches.
 enum class Action {
   kEnd,       ///< give the terminal back, then end by the signal
@@ -134,6 +132,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::array<std::atomic<bool>, kSignalCount> pendingSignals{};
 std::atomic<int> wakeUpPipe{-1};     // the write end; -1: none
 std::atomic<bool> rawActive{false};  // the terminal is in raw mode now
+std::atomic<int> rawTerminal{-1};    // the terminal held, to give back
 struct termios ownSettings {};       // the terminal's own, to give back
 
 // The one watch installed, for the waits of the screen and the keyboard.
@@ -158,7 +157,7 @@ extern "C" void recordSignal(int signal) {
 // Runs with the signal's default action back (SA_RESETHAND) and SIGTTOU
 // blocked, so that even from the background the settings go back.
 extern "C" void restoreAndEnd(int signal) {
-  if (rawActive.load()) tcsetattr(kTerminalFd, TCSANOW, &ownSettings);
+  if (rawActive.load()) tcsetattr(rawTerminal.load(), TCSANOW, &ownSettings);
   raise(signal);
 }
 
@@ -230,7 +229,8 @@ void giveTerminalBack() {
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   const bool blocked = sigprocmask(SIG_BLOCK, &ttou, &old) == 0;
-  while (tcsetattr(kTerminalFd, TCSANOW, &ownSettings) != 0 && errno == EINTR) {
+  while (tcsetattr(rawTerminal.load(), TCSANOW, &ownSettings) != 0 &&
+         errno == EINTR) {
   }
   rawActive.store(false);
   if (blocked) sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -323,7 +323,8 @@ RawTerminal::~RawTerminal() { release(); }
 
 bool RawTerminal::hold() {
   if (held_) return true;
-  if (tcgetattr(kTerminalFd, &ownSettings) != 0) return false;
+  if (tcgetattr(fd_, &ownSettings) != 0) return false;
+  rawTerminal.store(fd_);
   raw_ = makeRaw(ownSettings);
   held_ = true;
   return true;
@@ -339,14 +340,14 @@ void RawTerminal::release() {
 // tries again when continued.
 bool RawTerminal::enter() {
   rawActive.store(true);
-  if (tcsetattr(kTerminalFd, TCSANOW, &raw_) != 0) {
+  if (tcsetattr(fd_, TCSANOW, &raw_) != 0) {
     rawActive.store(false);
     return false;
   }
   // Raw mode as the terminal keeps it, to tell a change by someone else;
   // unread, what was asked stands for it.
   struct termios kept {};
-  if (tcgetattr(kTerminalFd, &kept) == 0) raw_ = kept;
+  if (tcgetattr(fd_, &kept) == 0) raw_ = kept;
   return true;
 }
 
@@ -359,7 +360,7 @@ bool RawTerminal::letSignalKeysThrough() {
   if ((raw_.c_lflag & ISIG) != 0) return true;
   raw_.c_lflag |= ISIG;
   if (!rawActive.load()) return true;  // entered so when the terminal is back
-  if (tcsetattr(kTerminalFd, TCSANOW, &raw_) != 0) {
+  if (tcsetattr(fd_, TCSANOW, &raw_) != 0) {
     raw_.c_lflag &= ~static_cast<tcflag_t>(ISIG);
     return false;
   }
@@ -370,7 +371,7 @@ bool RawTerminal::lostWhileStopped() {
   if (!held_) return false;
   if (rawActive.load()) {
     struct termios now {};
-    if (tcgetattr(kTerminalFd, &now) != 0 || sameSettings(now, raw_)) {
+    if (tcgetattr(fd_, &now) != 0 || sameSettings(now, raw_)) {
       return false;
     }
   }

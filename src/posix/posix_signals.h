@@ -12,7 +12,7 @@
 
 namespace vornek {
 
-// The terminal on standard input, held in raw mode for a whole dialogue, and
+// The terminal, held in raw mode for a whole dialogue, and
 // the signals that must never leave it so. A handler only records its
 // signal (a flag, and a byte into a pipe that wakes up a wait); the program
 // acts on it in its own code, where it waits anyway, so giving the terminal
@@ -38,10 +38,12 @@ bool parentIgnoredBrokenPipes();
 /// Ends the program by SIGPIPE, the terminal given back first.
 [[noreturn]] void endByBrokenPipe();
 
-/// The terminal on standard input, in raw mode or with its own settings.
+/// A terminal, standard input's as a rule, in raw mode or with its own
+/// settings.
 class RawTerminal {
  public:
-  RawTerminal() = default;
+  /// The terminal on descriptor `fd`, which it does not own.
+  explicit RawTerminal(int fd) : fd_(fd) {}
   /// Gives the terminal its own settings back.
   ~RawTerminal();
   RawTerminal(const RawTerminal&) = delete;
@@ -75,6 +77,7 @@ class RawTerminal {
   std::optional<unsigned char> suspendKey() const;
 
  private:
+  int fd_;
   bool held_ = false;
   struct termios raw_ {};  ///< raw mode as the terminal keeps it
 };

@@ -21,8 +21,6 @@ namespace vornek {
 
 namespace {
 
-constexpr int kKeyboardFd = STDIN_FILENO;
-constexpr int kScreenFd = STDOUT_FILENO;
 constexpr char kCtrlC = 0x03;
 
 bool termIsDumb() {
@@ -30,9 +28,9 @@ bool termIsDumb() {
   return term != nullptr && std::strcmp(term, "dumb") == 0;
 }
 
-bool outputTurnsLineFeedIntoCrLf() {
+bool outputTurnsLineFeedIntoCrLf(int fd) {
   struct termios settings {};
-  if (tcgetattr(kScreenFd, &settings) != 0) return false;
+  if (tcgetattr(fd, &settings) != 0) return false;
   return (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
 }
 
@@ -82,15 +80,16 @@ void prepareProcess() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-PosixScreen::PosixScreen()
-    : isTerminal_(isatty(kScreenFd) == 1),
+PosixScreen::PosixScreen(int fd)
+    : fd_(fd),
+      isTerminal_(isatty(fd) == 1),
       understandsAnsi_(isTerminal_ && !termIsDumb()),
-      turnsLineFeed_(isTerminal_ && outputTurnsLineFeedIntoCrLf()) {}
+      turnsLineFeed_(isTerminal_ && outputTurnsLineFeedIntoCrLf(fd)) {}
 
 void PosixScreen::put(std::string_view bytes) { buffer_ += bytes; }
 
 void PosixScreen::flush() {
-  const bool written = writeAll(kScreenFd, buffer_);
+  const bool written = writeAll(fd_, buffer_);
   const int error = errno;
   buffer_.clear();
   if (!written) {
@@ -109,8 +108,9 @@ void PosixScreen::flush() {
   }
 }
 
-PosixKeyboard::PosixKeyboard(const Screen& screen) {
-  if (isatty(kKeyboardFd) != 1) {
+PosixKeyboard::PosixKeyboard(const Screen& screen, int fd)
+    : fd_(fd), terminal_(fd) {
+  if (isatty(fd_) != 1) {
     mode_ = KeyboardMode::kLines;
   } else if (screen.isTerminal() && !termIsDumb()) {
     mode_ = KeyboardMode::kEditor;
@@ -151,7 +151,7 @@ bool PosixKeyboard::readAvailable(std::size_t most) {
     bufferStart_ = 0;
   }
   char chunk[kReadChunk];
-  const ssize_t n = read(kKeyboardFd, chunk, std::min(most, sizeof chunk));
+  const ssize_t n = read(fd_, chunk, std::min(most, sizeof chunk));
   if (n > 0) {
     buffer_.append(chunk, static_cast<std::size_t>(n));
     return true;
@@ -177,7 +177,7 @@ Key PosixKeyboard::readKey(int waitMs) {
     }
     if (takeBreak()) return {Key::Kind::kBreak, 0};
     if (ended_) return {Key::Kind::kEnd, 0};
-    pollfd p{kKeyboardFd, POLLIN, 0};
+    pollfd p{fd_, POLLIN, 0};
     const SignalNews news = pollWatchingSignals({&p, 1}, waitMs);
     if (news.continued) return {Key::Kind::kContinued, 0};
     if (takeBreak()) return {Key::Kind::kBreak, 0};
@@ -198,7 +198,7 @@ bool PosixKeyboard::fillBuffer() {
       broken_ = true;
       return false;
     }
-    pollfd p{kKeyboardFd, POLLIN, 0};
+    pollfd p{fd_, POLLIN, 0};
     pollWatchingSignals({&p, 1}, -1);
     if (p.revents == 0) continue;
     if (readAvailable()) return true;
@@ -225,17 +225,17 @@ KeyboardLine PosixKeyboard::readLine() {
 void PosixKeyboard::discardTypeAhead() {
   buffer_.clear();
   bufferStart_ = 0;
-  if (isatty(kKeyboardFd) == 1) tcflush(kKeyboardFd, TCIFLUSH);
+  if (isatty(fd_) == 1) tcflush(fd_, TCIFLUSH);
 }
 
 void PosixKeyboard::waitForKey() {
-  if (isatty(kKeyboardFd) != 1) return;
+  if (isatty(fd_) != 1) return;
   // A terminal that edits its own lines is raw for the one key only.
   const bool rawAlready = holding_ && mode_ == KeyboardMode::kEditor;
   if (!rawAlready) enterRawMode();
   for (;;) {
     if (takeBreak()) break;  // Ctrl+C sent as a signal is a key too
-    pollfd p{kKeyboardFd, POLLIN, 0};
+    pollfd p{fd_, POLLIN, 0};
     pollWatchingSignals({&p, 1}, -1);
     if (takeBreak() || (p.revents != 0 && (readAvailable(1) || ended_))) break;
   }
@@ -253,10 +253,10 @@ void PosixKeyboard::dropRestOfKey(unsigned char first) {
   // terminal sends such a key in one go, so its bytes are there already
   // or within moments. Keys typed after it are left alone.
   constexpr int kRestOfKeyMs = 20;
-  const auto nextByte = [](unsigned char& next) {
-    pollfd p{kKeyboardFd, POLLIN, 0};
+  const auto nextByte = [this](unsigned char& next) {
+    pollfd p{fd_, POLLIN, 0};
     return waitForDescriptors({&p, 1}, kRestOfKeyMs) > 0 &&
-           read(kKeyboardFd, &next, 1) == 1;
+           read(fd_, &next, 1) == 1;
   };
   unsigned char next = 0;
   if (first >= 0xc0) {  // a UTF-8 lead byte: its length says how many follow
@@ -274,8 +274,10 @@ void PosixKeyboard::dropRestOfKey(unsigned char first) {
   }
 }
 
-bool PosixKeyboard::waitOrBreak(std::span<pollfd> fds, int waitMs) {
-  if (takeBreak()) return true;
+WaitOutcome PosixKeyboard::waitOrBreak(std::span<const Waitable> what,
+                                       int waitMs) {
+  constexpr WaitOutcome kBreak{WaitOutcome::Kind::kBreak, 0};
+  if (takeBreak()) return kBreak;
   // From the first printer wait on, Ctrl+C comes as a signal, so that no
   // key is read while the printer is waited on: keys typed meanwhile stay
   // for whatever reads the terminal next. Only a terminal that refuses
@@ -283,14 +285,15 @@ bool PosixKeyboard::waitOrBreak(std::span<pollfd> fds, int waitMs) {
   const bool raw = holding_ && mode_ == KeyboardMode::kEditor;
   if (raw && !signalKeys_) signalKeys_ = terminal_.letSignalKeysThrough();
   const bool watchKeys = raw && !signalKeys_ && !ended_;
-  std::vector<pollfd> all(fds.begin(), fds.end());
-  if (watchKeys) all.push_back({kKeyboardFd, POLLIN, 0});
+  std::vector<pollfd> all = pollEntries(what);
+  if (watchKeys) all.push_back({fd_, POLLIN, 0});
   pollWatchingSignals(all, waitMs);
-  std::copy_n(all.begin(), fds.size(), fds.begin());
-  if (takeBreak()) return true;
-  if (!watchKeys) return false;
-  if (all.back().revents != 0) readAvailable(1);
-  return buffer_.find(kCtrlC, bufferStart_) != std::string::npos;
+  if (takeBreak()) return kBreak;
+  if (watchKeys) {
+    if (all.back().revents != 0) readAvailable(1);
+    if (buffer_.find(kCtrlC, bufferStart_) != std::string::npos) return kBreak;
+  }
+  return outcomeOf(std::span(all).first(what.size()));
 }
 
 }  // namespace vornek

@@ -6,24 +6,20 @@
 #include <string_view>
 
 #include "console/devices.h"
-#include "posix/break_watch.h"
+#include "platform/platform.h"
 #include "posix/posix_signals.h"
 #include "text/line_cutter.h"
 
 namespace vornek {
 
-/// Sets what the whole process needs before a run: closed standard
-/// descriptors are opened on /dev/null, so no file of the program takes
-/// their place; a closed pipe or a file-size limit is reported as a failed
-/// write, not a silent death.
-void prepareProcess();
-
-/// The screen on standard output, buffered until flushed.
+/// The screen on a descriptor, standard output as a rule, buffered until
+/// flushed.
 class PosixScreen final : public Screen {
  public:
-  PosixScreen();
+  /// The screen on descriptor `fd`, which it does not own.
+  explicit PosixScreen(int fd);
 
-  // Screen, writing to standard output:
+  // Screen, writing to its descriptor:
   void put(std::string_view bytes) override;
   void flush() override;
   bool isTerminal() const override { return isTerminal_; }
@@ -31,26 +27,27 @@ class PosixScreen final : public Screen {
   bool turnsLineFeedIntoCrLf() const override { return turnsLineFeed_; }
 
  private:
+  int fd_;
   std::string buffer_;
   bool isTerminal_;
   bool understandsAnsi_;
   bool turnsLineFeed_;
 };
 
-/// The keyboard on standard input: a terminal edited in raw mode, a terminal
-/// that edits its own lines, or a pipe or file read line by line. It also
-/// watches a printer's waits for Ctrl+C.
+/// The keyboard on a descriptor, standard input as a rule: a terminal
+/// edited in raw mode, a terminal that edits its own lines, or a pipe or
+/// file read line by line. It also watches a printer's waits for Ctrl+C.
 class PosixKeyboard final : public Keyboard, public BreakWatch {
  public:
-  /// A keyboard on standard input; the screen decides whether editing on it
-  /// can be shown.
-  explicit PosixKeyboard(const Screen& screen);
+  /// A keyboard on descriptor `fd`, which it does not own; the screen
+  /// decides whether editing on it can be shown.
+  PosixKeyboard(const Screen& screen, int fd);
   PosixKeyboard(const PosixKeyboard&) = delete;  ///< owns the terminal state
   PosixKeyboard& operator=(const PosixKeyboard&) = delete;
   /// Gives the terminal its own settings back if still held.
   ~PosixKeyboard() override;
 
-  // Keyboard, reading standard input:
+  // Keyboard, reading its descriptor:
   KeyboardMode mode() const override { return mode_; }
   void holdTerminal() override;
   void releaseTerminal() override;
@@ -61,7 +58,7 @@ class PosixKeyboard final : public Keyboard, public BreakWatch {
 
   /// BreakWatch: Ctrl+C breaks the run off; keys typed during the wait
   /// are left unread.
-  bool waitOrBreak(std::span<pollfd> fds, int waitMs) override;
+  WaitOutcome waitOrBreak(std::span<const Waitable> what, int waitMs) override;
 
  private:
   bool enterRawMode();
@@ -70,6 +67,7 @@ class PosixKeyboard final : public Keyboard, public BreakWatch {
   bool readAvailable(std::size_t most = kReadChunk);
   void dropRestOfKey(unsigned char first);
 
+  int fd_;
   KeyboardMode mode_;
   bool holding_ = false;
   RawTerminal terminal_;

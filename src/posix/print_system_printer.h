@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/devices.h"
-#include "posix/break_watch.h"
+#include "platform/platform.h"
 #include "posix/printer_wait.h"
 
 namespace vornek {

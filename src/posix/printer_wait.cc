@@ -63,16 +63,17 @@ PrinterFault waitForPrinter(int fd, short events, PrinterWaitTime& time,
     }
     const milliseconds slice =
         std::min(std::chrono::ceil<milliseconds>(left), kLongestPoll);
-    pollfd p{fd, events, 0};
+    const Waitable what{fd, (events & POLLOUT) != 0 ? Waitable::For::kWriting
+                                                    : Waitable::For::kReading};
     const auto start = PrinterClock::now();
-    const bool broken =
-        watch.waitOrBreak({&p, 1}, static_cast<int>(slice.count()));
+    const WaitOutcome outcome =
+        watch.waitOrBreak({&what, 1}, static_cast<int>(slice.count()));
     // A wait that came back later than asked was stopped (or not run):
     // it counts as long as asked.
     time.count(slice, PrinterClock::now() - start);
-    if (broken) return PrinterFault::kBreak;
-    // A wait that came back early with nothing set goes on.
-    if (p.revents != 0) return PrinterFault::kNone;
+    if (outcome.kind == WaitOutcome::Kind::kBreak) return PrinterFault::kBreak;
+    // A wait that came back early with nothing ready goes on.
+    if (outcome.kind == WaitOutcome::Kind::kReady) return PrinterFault::kNone;
   }
 }
 

@@ -7,23 +7,12 @@
 #include <utility>
 
 #include "console/devices.h"
-#include "posix/break_watch.h"
+#include "platform/platform.h"
 
 namespace vornek {
 
 /// The clock of every printer wait.
 using PrinterClock = std::chrono::steady_clock;
-
-/// How long a printer may keep the run waiting.
-struct PrinterPatience {
-  /// Without taking a character or answering; then "Device timeout".
-  std::chrono::milliseconds quiet = std::chrono::seconds(5);
-  /// For the whole copy however it goes on; max() for no such bound.
-  std::chrono::milliseconds whole = std::chrono::milliseconds::max();
-};
-
-/// The patience of a printer that the run does not wait on for ever.
-inline constexpr PrinterPatience kPrinterPatience{};
 
 /// The patience a printer has used up. The quiet time counts only the
 /// time spent in waits on the printer, and of each wait no more than it

@@ -4,23 +4,11 @@
 
 namespace vornek {
 
-namespace {
-
-struct PlainWait final : BreakWatch {
-  WaitOutcome waitOrBreak(std::span<const HANDLE> handles,
-                          int waitMs) override {
-    const int index = waitForAny(handles, nullptr, waitMs);
-    // A failed wait: nothing is known; the device checks its deadline.
-    if (index < 0) return {};
-    return {WaitOutcome::Kind::kReady, static_cast<std::size_t>(index)};
-  }
-};
-
-}  // namespace
-
-BreakWatch& unwatched() {
-  static PlainWait watch;
-  return watch;
+std::vector<HANDLE> handlesOf(std::span<const Waitable> what) {
+  std::vector<HANDLE> handles;
+  handles.reserve(what.size());
+  for (const Waitable& w : what) handles.push_back(w.handle);
+  return handles;
 }
 
 int waitForAny(std::span<const HANDLE> handles, HANDLE more, int waitMs) {

@@ -37,15 +37,15 @@ PrinterFault faultOfWriteError(DWORD error) {
   return PrinterFault::kIoError;
 }
 
-WindowsDevicePrinter::WindowsDevicePrinter(std::string path, BreakWatch& watch,
-                                           std::chrono::milliseconds patience)
-    : path_(std::move(path)), watch_(watch), patience_(patience) {}
+DevicePrinter::DevicePrinter(std::string path, BreakWatch& watch,
+                             PrinterPatience patience)
+    : path_(std::move(path)), watch_(watch), patience_(patience.quiet) {}
 
-WindowsDevicePrinter::~WindowsDevicePrinter() {
+DevicePrinter::~DevicePrinter() {
   if (device_ != INVALID_HANDLE_VALUE) CloseHandle(device_);
 }
 
-PrinterFault WindowsDevicePrinter::open() {
+PrinterFault DevicePrinter::open() {
   const std::wstring path = wideFromUtf8(path_);
   if (path.empty() || !written_.ok()) return PrinterFault::kUnavailable;
   // Overlapped, so that neither a port that is not ready nor a pipe that
@@ -57,8 +57,7 @@ PrinterFault WindowsDevicePrinter::open() {
   return PrinterFault::kNone;
 }
 
-PrinterFault WindowsDevicePrinter::write(std::string_view bytes,
-                                         DWORD& written) {
+PrinterFault DevicePrinter::write(std::string_view bytes, DWORD& written) {
   pending_ = OVERLAPPED{};
   // At the end of a file, wherever that is by then; a device has none.
   pending_.Offset = 0xFFFFFFFF;
@@ -87,7 +86,7 @@ PrinterFault WindowsDevicePrinter::write(std::string_view bytes,
   return PrinterFault::kNone;
 }
 
-PrinterFault WindowsDevicePrinter::send(std::string_view bytes) {
+PrinterFault DevicePrinter::send(std::string_view bytes) {
   if (broken_) return PrinterFault::kIoError;
   if (device_ == INVALID_HANDLE_VALUE) {
     const PrinterFault opened = open();

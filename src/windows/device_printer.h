@@ -19,18 +19,17 @@ PrinterFault faultOfWriteError(DWORD error);
 /// The printer on a device or a file, such as LPT1: opened when the first
 /// character is sent (never created), written at its end, kept open until
 /// the run ends.
-class WindowsDevicePrinter final : public PrinterPort {
+class DevicePrinter final : public PrinterPort {
  public:
   /// A printer on the device or file at `path` (UTF-8); nothing is opened
-  /// yet. Its waits go through `watch` and last at most `patience` without
-  /// a character taken.
-  explicit WindowsDevicePrinter(
-      std::string path, BreakWatch& watch = unwatched(),
-      std::chrono::milliseconds patience = kPrinterPatience);
-  WindowsDevicePrinter(const WindowsDevicePrinter&) = delete;  ///< owns it
-  WindowsDevicePrinter& operator=(const WindowsDevicePrinter&) = delete;
+  /// yet. Its waits go through `watch` and last at most `patience.quiet`
+  /// without a character taken.
+  explicit DevicePrinter(std::string path, BreakWatch& watch = unwatched(),
+                         PrinterPatience patience = kPrinterPatience);
+  DevicePrinter(const DevicePrinter&) = delete;  ///< owns it
+  DevicePrinter& operator=(const DevicePrinter&) = delete;
   /// Closes the device when it was opened.
-  ~WindowsDevicePrinter() override;
+  ~DevicePrinter() override;
 
   /// PrinterPort: opens the device on the first call, then writes.
   PrinterFault send(std::string_view bytes) override;

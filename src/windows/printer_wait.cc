@@ -13,7 +13,8 @@ PrinterFault waitForPrinter(HANDLE handle, PrinterClock::time_point deadline,
                           .count();
     if (left <= 0) return PrinterFault::kTimeout;
     const int waitMs = static_cast<int>(std::min<long long>(left, INT_MAX));
-    switch (watch.waitOrBreak({&handle, 1}, waitMs).kind) {
+    const Waitable what{handle};
+    switch (watch.waitOrBreak({&what, 1}, waitMs).kind) {
       case WaitOutcome::Kind::kReady:
         return PrinterFault::kNone;
       case WaitOutcome::Kind::kBreak:

@@ -10,10 +10,6 @@
 
 namespace vornek {
 
-/// How long a printer may go without taking a character or answering
-/// before the run gives up with "Device timeout".
-inline constexpr std::chrono::milliseconds kPrinterPatience{5000};
-
 /// The clock of every printer wait.
 using PrinterClock = std::chrono::steady_clock;
 

@@ -74,12 +74,11 @@ struct SpoolerPrinter::Worker {
 };
 
 SpoolerPrinter::SpoolerPrinter(std::unique_ptr<Spooler> spooler,
-                               BreakWatch& watch,
-                               std::chrono::milliseconds patience,
+                               BreakWatch& watch, PrinterPatience patience,
                                std::function<void(int)> endStuck)
     : worker_(std::make_shared<Worker>(std::move(spooler))),
       watch_(watch),
-      patience_(patience),
+      patience_(patience.quiet),
       endStuck_(std::move(endStuck)) {}
 
 SpoolerPrinter::~SpoolerPrinter() {

@@ -31,11 +31,11 @@ void endProcessAtExit(int exitStatus);
 class SpoolerPrinter final : public PrinterPort {
  public:
   /// A printer through `spooler`, whose waits go through `watch` and last
-  /// at most `patience` each. `endStuck` is given the run's exit status
+  /// at most `patience.quiet` each. `endStuck` is given the run's exit status
   /// when the printer goes while a call it gave up on is still out.
   explicit SpoolerPrinter(std::unique_ptr<Spooler> spooler,
                           BreakWatch& watch = unwatched(),
-                          std::chrono::milliseconds patience = kPrinterPatience,
+                          PrinterPatience patience = kPrinterPatience,
                           std::function<void(int)> endStuck = endProcessAtExit);
   SpoolerPrinter(const SpoolerPrinter&) = delete;  ///< owns a thread
   SpoolerPrinter& operator=(const SpoolerPrinter&) = delete;

@@ -331,11 +331,12 @@ void WindowsKeyboard::waitForKey() {
   }
 }
 
-WaitOutcome WindowsKeyboard::waitOrBreak(std::span<const HANDLE> handles,
+WaitOutcome WindowsKeyboard::waitOrBreak(std::span<const Waitable> what,
                                          int waitMs) {
   if (session_.takeBreak()) return {WaitOutcome::Kind::kBreak, 0};
   const bool watchKeys = holding_ && mode_ == KeyboardMode::kEditor && !ended_;
-  std::vector<HANDLE> all(handles.begin(), handles.end());
+  const std::vector<HANDLE> handles = handlesOf(what);
+  std::vector<HANDLE> all = handles;
   if (watchKeys) all.push_back(console_);
   const int ready = waitForAny(all, session_.breakEvent(), waitMs);
   if (session_.takeBreak()) return {WaitOutcome::Kind::kBreak, 0};

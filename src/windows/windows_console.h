@@ -16,10 +16,6 @@
 
 namespace vornek {
 
-/// Sets what the whole process needs before a run: a standard handle that
-/// is missing is opened on NUL, so nothing else takes its place.
-void prepareProcess();
-
 /// The screen on standard output, buffered until flushed: a console, shown
 /// through ConsoleOutput, or a pipe or file that gets lines ended by CR LF. It
 /// holds the console session, so the console gets its state back when the
@@ -73,7 +69,7 @@ class WindowsKeyboard final : public Keyboard, public BreakWatch {
 
   /// BreakWatch: while the console is held, keys typed during the wait are
   /// kept as type-ahead and a Ctrl+C among them breaks the run off.
-  WaitOutcome waitOrBreak(std::span<const HANDLE> handles, int waitMs) override;
+  WaitOutcome waitOrBreak(std::span<const Waitable> what, int waitMs) override;
 
  private:
   bool readKeyEvent();

@@ -78,13 +78,13 @@ TEST_F(DevicePrinterTest, AFullDeviceIsOutOfPaper) {
 
 // A watch that breaks the run off at its first wait.
 struct BreakingWatch : BreakWatch {
-  bool waitOrBreak(std::span<pollfd> fds, int) override {
+  WaitOutcome waitOrBreak(std::span<const Waitable> what, int) override {
     ++waits;
-    watched.assign(fds.begin(), fds.end());
-    return true;
+    watched.assign(what.begin(), what.end());
+    return {WaitOutcome::Kind::kBreak, 0};
   }
   int waits = 0;
-  std::vector<pollfd> watched;
+  std::vector<Waitable> watched;
 };
 
 TEST_F(DevicePrinterTest, APrinterThatTakesNothingWaitsThroughItsWatch) {
@@ -96,7 +96,7 @@ TEST_F(DevicePrinterTest, APrinterThatTakesNothingWaitsThroughItsWatch) {
   EXPECT_EQ(PrinterFault::kBreak, printer.send("Human\r\n"));
   EXPECT_EQ(1, watch.waits);
   ASSERT_EQ(1u, watch.watched.size());
-  EXPECT_EQ(POLLOUT, watch.watched[0].events);
+  EXPECT_EQ(Waitable::For::kWriting, watch.watched[0].direction);
   close(reader);
 }
 

@@ -11,24 +11,21 @@
 namespace vornek {
 namespace {
 
-// The keyboard reading a pipe put in the place of standard input; the
-// test writes to the pipe what a file or another program would send.
+// The keyboard reading a pipe of the test's own; the test writes to the
+// pipe what a file or another program would send.
 class PipedKeyboard : public ::testing::Test {
  protected:
   void SetUp() override {
     alarm(20);  // a read that waits for ever ends the test
     int ends[2];
     ASSERT_EQ(0, pipe(ends));
-    savedInput_ = dup(STDIN_FILENO);
-    ASSERT_GE(savedInput_, 0);
-    ASSERT_EQ(STDIN_FILENO, dup2(ends[0], STDIN_FILENO));
-    close(ends[0]);
+    reader = ends[0];
     writer_ = ends[1];
   }
   void TearDown() override {
     if (writer_ >= 0) close(writer_);
-    dup2(savedInput_, STDIN_FILENO);
-    close(savedInput_);
+    if (reader >= 0) close(reader);
+    writer_ = reader = -1;
     alarm(0);
   }
   void send(const std::string& bytes) const {
@@ -51,8 +48,10 @@ class PipedKeyboard : public ::testing::Test {
 
   testing::RecordingScreen screen;
 
+ protected:
+  int reader = -1;
+
  private:
-  int savedInput_ = -1;
   int writer_ = -1;
 };
 
@@ -66,7 +65,7 @@ TEST_F(PipedKeyboard, LfCrLfAndALoneCrEachEndALine) {
   for (const auto& [input, expected] : cases) {
     TearDown();
     SetUp();
-    PosixKeyboard keyboard(screen);
+    PosixKeyboard keyboard(screen, reader);
     ASSERT_EQ(KeyboardMode::kLines, keyboard.mode());
     send(input);
     closeInput();
@@ -75,7 +74,7 @@ TEST_F(PipedKeyboard, LfCrLfAndALoneCrEachEndALine) {
 }
 
 TEST_F(PipedKeyboard, ACrEndsItsLineAtOnceAndItsLfMayComeLater) {
-  PosixKeyboard keyboard(screen);
+  PosixKeyboard keyboard(screen, reader);
   send("5\r");
   KeyboardLine line = keyboard.readLine();  // must not wait for more
   EXPECT_EQ(KeyboardLine::Kind::kLine, line.kind);

@@ -180,12 +180,11 @@ TEST_F(PrintSystemPrinterTest, TheHelperHasAMarginBeyondThePatience) {
 // system is waited on.
 struct BreakingWatch : BreakWatch {
   explicit BreakingWatch(std::string awaited) : file(std::move(awaited)) {}
-  bool waitOrBreak(std::span<pollfd> fds, int) override {
-    for (pollfd& p : fds) p.revents = 0;
+  WaitOutcome waitOrBreak(std::span<const Waitable> /*what*/, int) override {
     ++waits;
     testing::waitUntil([&] { return std::filesystem::exists(file); }, 5,
                        std::chrono::milliseconds(10));
-    return true;
+    return {WaitOutcome::Kind::kBreak, 0};
   }
   std::string file;
   int waits = 0;

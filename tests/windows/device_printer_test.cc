@@ -59,7 +59,7 @@ std::string pipeName() {
 }
 
 struct BrokenWatch final : BreakWatch {
-  WaitOutcome waitOrBreak(std::span<const HANDLE> /*handles*/,
+  WaitOutcome waitOrBreak(std::span<const Waitable> /*what*/,
                           int /*waitMs*/) override {
     return {WaitOutcome::Kind::kBreak};
   }
@@ -68,7 +68,7 @@ struct BrokenWatch final : BreakWatch {
 TEST_F(DevicePrinterTest, AppendsTheCopyToTheFileAsSent) {
   std::ofstream(path("lpt"), std::ios::binary) << "before\r\n";
   {
-    WindowsDevicePrinter printer(path("lpt"));
+    DevicePrinter printer(path("lpt"));
     EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kNone);
     EXPECT_EQ(printer.send("Fighter\r\n"), PrinterFault::kNone);
     EXPECT_EQ(printer.finish(), PrinterFault::kNone);
@@ -80,21 +80,21 @@ TEST_F(DevicePrinterTest, WhatCannotBeOpenedIsUnavailableAndNeverCreated) {
   for (const std::string& device : {path("missing"), folder.string(),
                                     path("no-folder\\lpt"), std::string()}) {
     SCOPED_TRACE(device);
-    WindowsDevicePrinter printer(device);
+    DevicePrinter printer(device);
     EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kUnavailable);
   }
   EXPECT_FALSE(fs::exists(path("missing")));
 }
 
 TEST_F(DevicePrinterTest, NothingSentOpensNothing) {
-  WindowsDevicePrinter printer(path("missing"));
+  DevicePrinter printer(path("missing"));
   EXPECT_EQ(printer.finish(), PrinterFault::kNone);
 }
 
 TEST_F(DevicePrinterTest, ADeviceThatTakesNothingInTimeIsATimeout) {
   const UnreadPipe pipe(pipeName());
   ASSERT_NE(pipe.handle, INVALID_HANDLE_VALUE);
-  WindowsDevicePrinter printer(pipeName(), unwatched(), 20ms);
+  DevicePrinter printer(pipeName(), unwatched(), {20ms});
   EXPECT_EQ(printer.send(std::string(4096, 'x')), PrinterFault::kTimeout);
 }
 
@@ -102,14 +102,14 @@ TEST_F(DevicePrinterTest, CtrlCWhileTheDeviceIsWaitedOnBreaksTheRunOff) {
   const UnreadPipe pipe(pipeName());
   ASSERT_NE(pipe.handle, INVALID_HANDLE_VALUE);
   BrokenWatch watch;
-  WindowsDevicePrinter printer(pipeName(), watch);
+  DevicePrinter printer(pipeName(), watch);
   EXPECT_EQ(printer.send(std::string(4096, 'x')), PrinterFault::kBreak);
 }
 
 TEST_F(DevicePrinterTest, ADeviceGoneAwayIsAnIoError) {
   auto pipe = std::make_unique<UnreadPipe>(pipeName(), 4096);
   ASSERT_NE(pipe->handle, INVALID_HANDLE_VALUE);
-  WindowsDevicePrinter printer(pipeName());
+  DevicePrinter printer(pipeName());
   EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kNone);
   pipe.reset();
   EXPECT_EQ(printer.send("Fighter\r\n"), PrinterFault::kIoError);

@@ -106,7 +106,7 @@ class FakeSpooler final : public Spooler {
 
 // A watch on which the user has broken the run off.
 struct BrokenWatch final : BreakWatch {
-  WaitOutcome waitOrBreak(std::span<const HANDLE> /*handles*/,
+  WaitOutcome waitOrBreak(std::span<const Waitable> /*what*/,
                           int /*waitMs*/) override {
     return {WaitOutcome::Kind::kBreak};
   }
@@ -306,7 +306,7 @@ TEST_F(SpoolerPrinterTest, ASpoolerThatDoesNotAnswerInTimeIsATimeout) {
     SCOPED_TRACE(blocking);
     script = std::make_shared<SpoolerScript>();
     script->blocking = blocking;
-    SpoolerPrinter printer(spooler(), unwatched(), 20ms, recordStuckEnd());
+    SpoolerPrinter printer(spooler(), unwatched(), {20ms}, recordStuckEnd());
     PrinterFault fault = printer.send("Human\r\n");
     if (fault == PrinterFault::kNone) fault = printer.finish();
     EXPECT_EQ(fault, PrinterFault::kTimeout);
@@ -334,7 +334,7 @@ TEST_F(SpoolerPrinterTest, ACallStillOutDoesNotHoldUpTheEndOfTheRun) {
     stuckEnds.clear();
     BrokenWatch broken;
     {
-      SpoolerPrinter printer(spooler(), c.broken ? broken : unwatched(), 20ms,
+      SpoolerPrinter printer(spooler(), c.broken ? broken : unwatched(), {20ms},
                              recordStuckEnd());
       EXPECT_EQ(printer.send("Human\r\n"),
                 c.broken ? PrinterFault::kBreak : PrinterFault::kTimeout);

@@ -132,7 +132,7 @@ TEST_F(OnPipes, APrinterWaitThroughTheKeyboardSeesItsHandles) {
   WindowsKeyboard keyboard(screen);
   const HANDLE idle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   const HANDLE ready = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-  const HANDLE handles[] = {idle, ready};
+  const Waitable handles[] = {{idle}, {ready}};
   for (BreakWatch* watch :
        {static_cast<BreakWatch*>(&keyboard), &unwatched()}) {
     WaitOutcome outcome = watch->waitOrBreak(handles, 1000);

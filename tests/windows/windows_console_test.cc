@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <string>
@@ -57,13 +58,15 @@ struct Pipe {
 class OnPipes : public ::testing::Test {
  protected:
   OnPipes() {
-    for (DWORD which : kWhich) saved_.push_back(GetStdHandle(which));
+    for (std::size_t i = 0; i < kWhich.size(); ++i) {
+      saved_[i] = GetStdHandle(kWhich[i]);
+    }
     SetStdHandle(STD_INPUT_HANDLE, in.read);
     SetStdHandle(STD_OUTPUT_HANDLE, out.write);
     SetStdHandle(STD_ERROR_HANDLE, err.write);
   }
   ~OnPipes() override {
-    for (std::size_t i = 0; i < saved_.size(); ++i) {
+    for (std::size_t i = 0; i < kWhich.size(); ++i) {
       SetStdHandle(kWhich[i], saved_[i]);
     }
   }
@@ -73,9 +76,9 @@ class OnPipes : public ::testing::Test {
   Pipe err;
 
  private:
-  static constexpr DWORD kWhich[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
-                                     STD_ERROR_HANDLE};
-  std::vector<HANDLE> saved_;
+  static constexpr std::array<DWORD, 3> kWhich = {
+      STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  std::array<HANDLE, 3> saved_{};
 };
 
 std::vector<std::string> linesOf(WindowsKeyboard& keyboard) {

@@ -4,6 +4,7 @@
 
 #include "text/answer_parser.h"
 #include "text/line_editor.h"
+#include "text/screen_sequences.h"
 #include "text/utf8.h"
 
 namespace vornek {
@@ -22,7 +23,8 @@ ChannelStyle screenStyle(const Screen& screen) {
   // own output processing already makes CR LF of an LF.
   const bool crLf = screen.isTerminal() && !screen.turnsLineFeedIntoCrLf();
   style.lineEnd = crLf ? "\r\n" : "\n";
-  if (screen.understandsAnsi()) style.clearSequence = "\x1b[H\x1b[2J";
+  if (screen.understandsAnsi())
+    style.clearSequence = std::string(kCursorHome) + std::string(kClearScreen);
   return style;
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "text/output_channel.h"
+#include "text/screen_sequences.h"
 
 namespace vornek {
 
@@ -253,7 +254,7 @@ void LineEditor::moveToEnd(std::string& screen) {
 
 void LineEditor::redraw(std::string& screen) {
   screen += '\r';
-  if (start_ > 0) screen += "\x1b[" + std::to_string(start_) + "C";
+  if (start_ > 0) screen += cursorMove(CursorMove::kRight, start_);
   refresh(start_, screen);
 }
 
@@ -269,10 +270,10 @@ void LineEditor::moveFromTo(int fromOffset, int toOffset,
   if (fromOffset == toOffset) return;
   const int down = rowOf(toOffset) - rowOf(fromOffset);
   screen += '\r';
-  if (down < 0) screen += "\x1b[" + std::to_string(-down) + "A";
-  if (down > 0) screen += "\x1b[" + std::to_string(down) + "B";
+  if (down < 0) screen += cursorMove(CursorMove::kUp, -down);
+  if (down > 0) screen += cursorMove(CursorMove::kDown, down);
   if (columnOf(toOffset) > 0) {
-    screen += "\x1b[" + std::to_string(columnOf(toOffset)) + "C";
+    screen += cursorMove(CursorMove::kRight, columnOf(toOffset));
   }
 }
 
@@ -298,7 +299,7 @@ void LineEditor::refresh(int cursorOffset, std::string& screen) {
   moveFromTo(cursorOffset, start_, screen);
   const std::vector<int> at = offsets();
   draw(0, start_, at, screen);
-  screen += "\x1b[J";
+  screen += kEraseToEnd;
   moveFromTo(at.back(), at[cursor_], screen);
 }
 

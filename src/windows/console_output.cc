@@ -1,13 +1,11 @@
 #include "windows/console_output.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace vornek {
 
 namespace {
 
-constexpr char kEscape = 0x1b;
 constexpr std::size_t kWriteChunk = 8192;  // UTF-16 units per console write
 
 std::wstring toUtf16(std::string_view text) {
@@ -22,11 +20,9 @@ std::wstring toUtf16(std::string_view text) {
   return wide;
 }
 
-// The count of a cursor move: 1 when left out or 0.
-SHORT countOf(std::string_view parameters) {
-  int n = 0;
-  std::from_chars(parameters.data(), parameters.data() + parameters.size(), n);
-  return static_cast<SHORT>(std::clamp(n, 1, SHRT_MAX));
+// The count of a cursor move, as far as the console reaches.
+SHORT countOf(const ScreenSequence& read) {
+  return static_cast<SHORT>(std::clamp(read.count, 1, int{SHRT_MAX}));
 }
 
 }  // namespace
@@ -37,21 +33,14 @@ DWORD ConsoleOutput::mode(DWORD found) {
 
 bool ConsoleOutput::write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const std::size_t escape = bytes.find(kEscape);
+    const std::size_t escape = bytes.find(kEscapeCharacter);
     if (!writeText(bytes.substr(0, escape))) return false;
     if (escape == std::string_view::npos) return true;
-    bytes.remove_prefix(escape + 1);
-    // ESC [ parameters final; anything else after ESC is dropped with it.
-    if (bytes.empty() || bytes.front() != '[') continue;
-    bytes.remove_prefix(1);
-    std::size_t final = 0;
-    while (final < bytes.size() &&
-           (bytes[final] < 0x40 || bytes[final] > 0x7e)) {
-      ++final;
-    }
-    if (final == bytes.size()) return true;  // cut short: nothing to do
-    if (!sequence(bytes.substr(0, final), bytes[final])) return false;
-    bytes.remove_prefix(final + 1);
+    bytes.remove_prefix(escape);
+    const ScreenSequence read = readSequence(bytes);
+    if (read.kind == ScreenSequence::Kind::kIncomplete) return true;
+    if (!sequence(read)) return false;
+    bytes.remove_prefix(read.length);
   }
   return true;
 }
@@ -80,7 +69,8 @@ bool ConsoleOutput::writeText(std::string_view text) {
   return true;
 }
 
-bool ConsoleOutput::sequence(std::string_view parameters, char final) {
+bool ConsoleOutput::sequence(const ScreenSequence& read) {
+  using Kind = ScreenSequence::Kind;
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(console_, &info) == 0) return false;
   const SMALL_RECT window = info.srWindow;
@@ -95,31 +85,34 @@ bool ConsoleOutput::sequence(std::string_view parameters, char final) {
            FillConsoleOutputAttribute(console_, info.wAttributes, cells, from,
                                       &done) != 0;
   };
-  switch (final) {
-    case 'H':
+  switch (read.kind) {
+    case Kind::kHome:
       cursor = {window.Left, window.Top};
       break;
-    case 'J':
-      if (parameters == "2") {
-        return fill({0, window.Top},
-                    static_cast<SHORT>(window.Bottom - window.Top + 1), 0);
-      }
+    case Kind::kClear:
+      return fill({0, window.Top},
+                  static_cast<SHORT>(window.Bottom - window.Top + 1), 0);
+    case Kind::kEraseDown:
       return fill(cursor, static_cast<SHORT>(window.Bottom - cursor.Y + 1),
                   cursor.X);
-    case 'A':
+    case Kind::kUp:
       cursor.Y = static_cast<SHORT>(
-          std::max<int>(window.Top, cursor.Y - countOf(parameters)));
+          std::max<int>(window.Top, cursor.Y - countOf(read)));
       break;
-    case 'B':
+    case Kind::kDown:
       cursor.Y = static_cast<SHORT>(
-          std::min<int>(window.Bottom, cursor.Y + countOf(parameters)));
+          std::min<int>(window.Bottom, cursor.Y + countOf(read)));
       break;
-    case 'C':
+    case Kind::kRight:
       cursor.X = static_cast<SHORT>(
-          std::min<int>(width - 1, cursor.X + countOf(parameters)));
+          std::min<int>(width - 1, cursor.X + countOf(read)));
       break;
-    default:
-      return true;  // the program writes no other sequence
+    case Kind::kUnknown:
+    case Kind::kIncomplete:
+      // The program writes no other sequence (text/screen_sequences.h);
+      // one is counted, for the tests, and not shown.
+      ++unknownSequences_;
+      return true;
   }
   return SetConsoleCursorPosition(console_, cursor) != 0;
 }

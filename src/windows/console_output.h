@@ -3,16 +3,19 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "text/screen_sequences.h"
 
 namespace vornek {
 
 /// Shows the program's screen bytes on a console through the console's own
 /// calls, so that every console shows them alike, whether or not it reads
 /// terminal sequences itself: UTF-8 text, CR, LF and BEL are written as
-/// they are; ESC [ H (home), ESC [ 2 J (clear), ESC [ J (clear to the end),
-/// ESC [ n A, ESC [ n B and ESC [ n C (cursor up, down, right) are done by
+/// they are; the sequences the program writes (text/screen_sequences.h:
+/// home, clear, erase to the end, cursor up, down and right) are done by
 /// the console calls that move the cursor and fill cells. Rows are not
 /// wrapped by the console: the program breaks its own rows after column 80,
 /// and the cursor waits in the last column as on a terminal.
@@ -28,11 +31,16 @@ class ConsoleOutput {
   /// why).
   [[nodiscard]] bool write(std::string_view bytes);
 
+  /// How many sequences it was given that the program does not write
+  /// (none, unless the program and this list disagree); they are not shown.
+  std::size_t unknownSequences() const { return unknownSequences_; }
+
  private:
   bool writeText(std::string_view text);
-  bool sequence(std::string_view parameters, char final);
+  bool sequence(const ScreenSequence& read);
 
   HANDLE console_;
+  std::size_t unknownSequences_ = 0;
 };
 
 }  // namespace vornek

@@ -602,6 +602,8 @@ TEST(TerminalRun, TheSuspendKeyStopsTheRunWhereTheTerminalWould) {
        '\x1a', false},
       {"stty susp undef", with([](auto& o) { o.suspendKey = _POSIX_VDISABLE; }),
        '\x1a', false},
+      {"NUL after stty susp undef",
+       with([](auto& o) { o.suspendKey = _POSIX_VDISABLE; }), '\0', false},
       {"stty -isig", with([](auto& o) { o.localFlagsOff = ISIG; }), '\x1a',
        false},
       {"a group that cannot stop", with([](auto& o) { o.ownSession = true; }),

@@ -219,8 +219,8 @@ TEST(TerminalRun, CtrlCBreaksTheRunAndRestoresTheTerminal) {
 // A key that sends several bytes (an arrow, F1, a character beyond ASCII) is
 // one key; what is typed after it is left to the shell.
 TEST(TerminalRun, AnErrorReportWaitsForOneKey) {
-  for (const char* key :
-       {"x", "\x1b[A", "\x1bOP", "\xc3\xa9", "\xe6\x97\xa5", "\xf0\x9f\x98\x80"}) {
+  for (const char* key : {"x", "\x1b[A", "\x1bOP", "\xc3\xa9", "\xe6\x97\xa5",
+                          "\xf0\x9f\x98\x80"}) {
     TerminalRun run(kVornekBinary);
     // Hit points beyond the float range.
     ASSERT_TRUE(run.answer("What level", "2E38\r6\r1\rn\r"));

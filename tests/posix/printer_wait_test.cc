@@ -57,13 +57,13 @@ TEST(PrinterWait, AStopOfTheProgramIsNoTimeout) {
     PrinterPatience patience;
   };
   const Case cases[] = {
-      {"quiet", {milliseconds(120), milliseconds::max()}},
-      {"whole copy", {kLong, milliseconds(120)}},
+      {"quiet", {milliseconds(200), milliseconds::max()}},
+      {"whole copy", {kLong, milliseconds(200)}},
   };
   for (const Case& c : cases) {
     SilentPipe printer;
     ScriptedWatch watch;
-    watch.took = {milliseconds(200)};
+    watch.took = {milliseconds(320)};
     watch.answerAt = 1;
     PrinterWaitTime time(c.patience);
     EXPECT_EQ(PrinterFault::kNone,

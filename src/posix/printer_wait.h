@@ -1,6 +1,8 @@
 #ifndef VORNEK_POSIX_PRINTER_WAIT_H_
 #define VORNEK_POSIX_PRINTER_WAIT_H_
 
+#include <poll.h>
+
 #include <chrono>
 #include <optional>
 #include <string_view>

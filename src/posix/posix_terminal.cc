@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/line_mode.h"
 #include "console/run_ended.h"
 #include "posix/descriptors.h"
 #include "posix/posix_signals.h"
@@ -208,18 +209,10 @@ bool PosixKeyboard::fillBuffer() {
 
 KeyboardLine PosixKeyboard::readLine() {
   broken_ = false;
-  lines_.startLine();
-  for (;;) {
-    if (lines_.take(buffer_, bufferStart_)) {
-      return {KeyboardLine::Kind::kLine, lines_.line()};
-    }
-    if (!fillBuffer()) {
-      if (broken_) return {KeyboardLine::Kind::kBreak, lines_.line()};
-      if (lines_.line().empty()) return {KeyboardLine::Kind::kEnd, ""};
-      // A last line without its end.
-      return {KeyboardLine::Kind::kLine, lines_.line()};
-    }
-  }
+  return readLineMode(buffer_, bufferStart_, lines_, [this] {
+    if (fillBuffer()) return LineFill::kMore;
+    return broken_ ? LineFill::kBreak : LineFill::kEnd;
+  });
 }
 
 void PosixKeyboard::discardTypeAhead() {

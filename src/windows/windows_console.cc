@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/line_mode.h"
 #include "console/run_ended.h"
 
 namespace vornek {
@@ -286,18 +287,10 @@ bool WindowsKeyboard::fillBuffer() {
 
 KeyboardLine WindowsKeyboard::readLine() {
   broken_ = false;
-  lines_.startLine();
-  for (;;) {
-    if (lines_.take(buffer_, bufferStart_)) {
-      return {KeyboardLine::Kind::kLine, lines_.line()};
-    }
-    if (!fillBuffer()) {
-      if (broken_) return {KeyboardLine::Kind::kBreak, lines_.line()};
-      if (lines_.line().empty()) return {KeyboardLine::Kind::kEnd, ""};
-      // A last line without its end.
-      return {KeyboardLine::Kind::kLine, lines_.line()};
-    }
-  }
+  return readLineMode(buffer_, bufferStart_, lines_, [this] {
+    if (fillBuffer()) return LineFill::kMore;
+    return broken_ ? LineFill::kBreak : LineFill::kEnd;
+  });
 }
 
 void WindowsKeyboard::discardTypeAhead() {

@@ -138,6 +138,7 @@ TEST_F(PrintSystemRun, AnAnswerLateByMostOfThePatienceIsStillAnAnswer) {
 // an empty file system in a mount namespace of the run's own), the helper
 // beside it is found all the same, the program started by a relative name.
 TEST_F(PrintSystemRun, WithProcHiddenTheCopyPrints) {
+  if (kProgramIsSanitized) GTEST_SKIP() << "the sanitizers need /proc";
   if (std::system("unshare -m true 2>/dev/null") != 0) {
     GTEST_SKIP() << "no mount namespace of its own for a test (needs root)";
   }

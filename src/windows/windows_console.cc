@@ -89,12 +89,15 @@ WindowsScreen::WindowsScreen()
       console_(session_.consoleOutput()),
       output_(console_) {
   if (console_ == nullptr) return;
-  // UTF-8 for whatever else writes bytes to the console; the screen itself
-  // writes UTF-16.
-  SetConsoleOutputCP(CP_UTF8);
+  // The screen writes UTF-16, so the code pages stay as they are; so does
+  // the mode where it is already what the screen needs, and a process
+  // ended from outside, which cannot give anything back, leaves the
+  // console as it was. A console that refuses the mode shows the screen
+  // as it can.
   DWORD mode = 0;
-  if (GetConsoleMode(console_, &mode) != 0) {
-    SetConsoleMode(console_, ConsoleOutput::mode(mode));
+  if (GetConsoleMode(console_, &mode) != 0 &&
+      ConsoleOutput::mode(mode) != mode) {
+    (void)SetConsoleMode(console_, ConsoleOutput::mode(mode));
   }
 }
 

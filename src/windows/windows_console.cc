@@ -161,7 +161,11 @@ void WindowsKeyboard::holdTerminal() {
   if (mode_ == KeyboardMode::kEditor && !setInputMode(keyInputMode(found))) {
     mode_ = KeyboardMode::kCooked;
   }
-  if (mode_ == KeyboardMode::kCooked) setInputMode(lineInputMode(found));
+  // A console that refuses line editing too is read as it is, line by
+  // line, and the answers are shown once taken, as from a pipe.
+  if (mode_ == KeyboardMode::kCooked && !setInputMode(lineInputMode(found))) {
+    mode_ = KeyboardMode::kLines;
+  }
 }
 
 void WindowsKeyboard::releaseTerminal() {
@@ -304,9 +308,12 @@ KeyboardLine WindowsKeyboard::readLine() {
 }
 
 void WindowsKeyboard::discardTypeAhead() {
+  // A console that refuses to drop its input has it read and dropped.
+  if (console_ != nullptr && FlushConsoleInputBuffer(console_) == 0) {
+    takeQueuedKeys();
+  }
   buffer_.clear();
   bufferStart_ = 0;
-  if (console_ != nullptr) FlushConsoleInputBuffer(console_);
 }
 
 void WindowsKeyboard::waitForKey() {

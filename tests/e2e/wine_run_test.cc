@@ -318,6 +318,25 @@ TEST(WineTerminal, EveryScreenIsTheHosts) {
        {{level, "2E38\r6\r1\rn\r"}, {keyPrompt, "\x03"}}},
       {"the end of input", {{level, "\x04"}, {keyPrompt, "x"}}},
       {"type-ahead", {{level, "5\r6\r1\rn\r"}}},
+      // A console narrower than the program's rows wraps them, as a
+      // terminal does.
+      {"a whole run at 60 columns",
+       {{level, "5\r"},
+        {"What race", "6\r"},
+        {"What class", "1\r"},
+        {"(Y/N)", "n\r"}},
+       60},
+      {"a whole run at 79 columns",
+       {{level, "5\r"},
+        {"What race", "6\r"},
+        {"What class", "1\r"},
+        {"(Y/N)", "n\r"}},
+       79},
+      {"70 characters typed at 60 columns",
+       {{level, std::string(70, '7')},
+        {std::string(12, '7'), "\x1b[H\x1b[3~\x1b[F8\x03", true, 0, true},
+        {keyPrompt, "x"}},
+       60},
   };
   for (const TerminalCase& c : cases) {
     const Screens host = hostScreens(c);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -190,6 +191,43 @@ TEST(WineQuickPrint, APrintServerThatNeverAnswersIsATimeout) {
   setenv("CUPS_SERVER", path.c_str(), 1);
   expectReport(run, "Device timeout");
   EXPECT_TRUE(cupsd.jobs("desk").empty());
+}
+
+// The print server stops with the Send-Document of wine's spooler, which
+// hands the document on while it takes it: the run waits for the spooler
+// past its patience (a copy taken may have been passed on, so a report
+// could not be true), and once the server goes on the copy prints once and
+// the run ends as usual.
+TEST(WineQuickPrint, ACopyTheSpoolerIsTakingIsWaitedFor) {
+  const ScratchDirectory scratch;
+  const std::string run = scratch.file("run");
+  if (!writeWineRun(run, "VORNEK_WINDOWS_QUICK_PRINT_BUILD")) {
+    GTEST_SKIP() << kNoWine;
+  }
+  const PrivateCupsd cupsd({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  IppRelay relay(path, cupsd.socket(),
+                 {IPP_OP_SEND_DOCUMENT, RelayAction::kStop,
+                  std::chrono::milliseconds(0), cupsd.pid()});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  PipedOptions options;
+  options.input = kCopyAnswers;
+  PipedRun windows(run, options);
+  ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, kRunSeconds));
+  // Three times the build's patience of one second.
+  EXPECT_FALSE(windows.waitForOutput("Device", 3));
+  relay.continueServer();
+  const PipedResult r = windows.finish(kRunSeconds);
+  ASSERT_FALSE(r.ending.timedOut);
+  EXPECT_EQ(0, r.ending.code) << r.out;
+  std::vector<TestJob> jobs;
+  waitUntil([&] { return !(jobs = cupsd.jobs("desk")).empty(); }, 5);
+  ASSERT_EQ(1u, jobs.size()) << fileContents(cupsd.folder() + "/log/error_log");
+  const std::optional<std::string> printed = cupsd.printed(jobs[0].id);
+  ASSERT_TRUE(printed.has_value());
+  EXPECT_EQ(copyLinesOf(r.out), textOf(*printed));
 }
 
 // Ctrl+C at wine's console while the spooler is waited on, its print

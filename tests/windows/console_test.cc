@@ -73,8 +73,14 @@ class OnConsole : public ::testing::Test {
 
   // Standard output to a file, as `vornek > sheet.txt` has it.
   void screenToFile() {
-    file = CreateFileW(L"console_test_screen.txt", GENERIC_WRITE, 0, nullptr,
-                       CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    ASSERT_GT(length, 0u);
+    const std::wstring name = std::wstring(folder, length) +
+                              L"vornek_console_test_" +
+                              std::to_wstring(GetCurrentProcessId()) + L".txt";
+    file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
     SetStdHandle(STD_OUTPUT_HANDLE, file);
   }

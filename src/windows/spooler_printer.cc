@@ -159,6 +159,8 @@ void SpoolerPrinter::deleteJob() {
   }
   const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(
       patience_ / kDeletePatienceShare);
+  // In time or not, the run goes on with its report; a job not deleted is
+  // thrown away when the call out comes back.
   WaitForSingleObject(worker_->deleted.handle(),
                       static_cast<DWORD>(bound.count()));
 }

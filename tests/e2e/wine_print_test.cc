@@ -263,6 +263,40 @@ TEST(WineTerminalPrint, CtrlCWhileTheSpoolerIsWaitedOnBreaksTheRunOff) {
   EXPECT_EQ(130, end.code);
 }
 
+// Ctrl+C while wine's spooler hands the document on, its print server
+// stopped with the Send-Document: the run is broken off at once. The
+// spooler has the whole document then and cannot call it back, so the
+// copy may still print once the server goes on (README.txt says so); it
+// never prints twice.
+TEST(WineTerminalPrint, CtrlCWhileTheSpoolerHandsTheCopyOnBreaksTheRunOff) {
+  const ScratchDirectory scratch;
+  const std::string script = scratch.file("run");
+  if (!writeWineRun(script, "VORNEK_WINDOWS_PROGRAM")) GTEST_SKIP() << kNoWine;
+  const PrivateCupsd cupsd({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  IppRelay relay(path, cupsd.socket(),
+                 {IPP_OP_SEND_DOCUMENT, RelayAction::kStop,
+                  std::chrono::milliseconds(0), cupsd.pid()});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  TerminalRun run(script);
+  ASSERT_TRUE(run.waitForText("What level", kRunSeconds));
+  ASSERT_TRUE(run.waitForRawMode(kRunSeconds));
+  for (const char* keys : {"5\r", "6\r", "1\r", "y\r"}) run.typeAtOnce(keys);
+  ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, kRunSeconds));
+  run.typeAtOnce("\x03");
+  ASSERT_TRUE(run.waitForText("Hit any key to return to system", kRunSeconds))
+      << run.output();
+  EXPECT_TRUE(run.waitForText("*Break*", 0)) << run.output();
+  relay.continueServer();
+  run.typeAtOnce("x");
+  const Ending end = run.waitForEnd(kRunSeconds);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(130, end.code);
+  EXPECT_LE(cupsd.jobs("desk").size(), 1u);
+}
+
 // The printer-device build on Windows: the test build prints to
 // "test-printer" in the folder it runs in, as the host's test build does.
 TEST(WineDevicePrint, TheDeviceGetsTheHostsCopyAtItsEnd) {

@@ -72,6 +72,7 @@ class IppRelay {
   std::atomic<bool> stop_{false};
   std::atomic<bool> seen_{false};
   std::atomic<bool> stopped_{false};
+  bool stoppedOnce_ = false;  ///< only the relay's thread touches it
   std::vector<Link> links_;
   std::thread thread_;
 };

@@ -5,9 +5,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
+#include "support/screen_model.h"
+#include "text/line_editor.h"
 #include "windows/console_output.h"
 #include "windows/windows_console.h"
 
@@ -24,7 +27,9 @@ constexpr SHORT kWindowRows = 25;
 class OnConsole : public ::testing::Test {
  protected:
   OnConsole() {
-    for (DWORD which : kWhich) saved_.push_back(GetStdHandle(which));
+    for (std::size_t i = 0; i < kWhich.size(); ++i) {
+      saved_[i] = GetStdHandle(kWhich[i]);
+    }
     screen = CreateConsoleScreenBuffer(
         GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
         nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
@@ -50,7 +55,7 @@ class OnConsole : public ::testing::Test {
     SetStdHandle(STD_OUTPUT_HANDLE, screen);
   }
   ~OnConsole() override {
-    for (std::size_t i = 0; i < saved_.size(); ++i) {
+    for (std::size_t i = 0; i < kWhich.size(); ++i) {
       SetStdHandle(kWhich[i], saved_[i]);
     }
     if (input != INVALID_HANDLE_VALUE) {
@@ -108,6 +113,8 @@ class OnConsole : public ::testing::Test {
   void show(const std::string& bytes) {
     ConsoleOutput output(screen);
     EXPECT_TRUE(output.write(bytes));
+    // Every sequence the tests show is one the program writes.
+    EXPECT_EQ(0u, output.unknownSequences()) << bytes;
   }
 
   // Key events as the console's input holds them: a press, or a release.
@@ -144,8 +151,9 @@ class OnConsole : public ::testing::Test {
   HANDLE file = INVALID_HANDLE_VALUE;
 
  private:
-  static constexpr DWORD kWhich[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE};
-  std::vector<HANDLE> saved_;
+  static constexpr std::array<DWORD, 2> kWhich = {STD_INPUT_HANDLE,
+                                                  STD_OUTPUT_HANDLE};
+  std::array<HANDLE, 2> saved_{};
   DWORD inputMode_ = 0;
 };
 
@@ -169,6 +177,55 @@ TEST_F(OnConsole, ARowOfTheBuffersWidthIsFollowedByNoEmptyRow) {
   show(std::string(100, 'c'));
   EXPECT_EQ(std::string(80, 'c'), row(4));
   EXPECT_EQ(std::string(20, 'c'), row(5));
+}
+
+// What the line editor writes for each edit, shown on the console, is
+// the screen a terminal shows for it.
+TEST_F(OnConsole, EveryEditOfTheLineEditorShowsAsOnATerminal) {
+  if (!ready()) return;
+  DWORD mode = 0;
+  ASSERT_NE(0, GetConsoleMode(screen, &mode));
+  ASSERT_NE(0, SetConsoleMode(screen, ConsoleOutput::mode(mode)));
+  const std::string left = "\x1b[D";
+  const std::string home = "\x1b[H";
+  const std::string end = "\x1b[F";
+  const std::string del = "\x1b[3~";
+  const std::string wide = "\xe4\xb8\xad";  // two columns
+  const std::string edits[] = {
+      "12" + left + "3",
+      "123" + home + del + end + "\x7f",
+      std::string(100, 'x') + home + "y" + end + left + left + "\x7f",
+      std::string(77, 'a') + wide + wide + left + left + "\x7f",
+      std::string(200, 'b') + home + del + del + end,
+  };
+  for (const std::string& keys : edits) {
+    show("\x1b[H\x1b[2J? ");
+    testing::ScreenModel terminal(kWindowRows);
+    terminal.feed("? ");
+    LineEditor editor(2, "\r\n");
+    for (const char key : keys) {
+      std::string out;
+      editor.feed(static_cast<unsigned char>(key), out);
+      show(out);
+      terminal.feed(out);
+    }
+    // A character beyond ASCII as row() reads it back.
+    std::vector<std::string> rows = terminal.rows();
+    for (std::string& text : rows) {
+      std::string ascii;
+      for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) ascii += c;
+        if (byte >= 0xc0) ascii += '?';
+      }
+      text = ascii;
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      EXPECT_EQ(rows[r], row(static_cast<SHORT>(r))) << keys.size() << " " << r;
+    }
+    EXPECT_EQ(terminal.cursorColumn(), cursor().X) << keys.size();
+    EXPECT_EQ(terminal.cursorRow(), cursor().Y) << keys.size();
+  }
 }
 
 TEST_F(OnConsole, EraseSequencesClearToTheWindowsLastRow) {

@@ -3,11 +3,13 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/devices.h"
 #include "posix/break_watch.h"
+#include "posix/posix_signals.h"
 #include "posix/printer_wait.h"
 
 namespace vornek {
@@ -49,7 +51,10 @@ class PrintSystemPrinter final : public PrinterPort {
   PrinterFault deliver(std::string_view record);
   PrinterFault awaitAnswer(char expected);
   PrinterFault end(PrinterFault outcome);
-  void stopHelper();
+  /// The program ends before the copy is done: the helper is stopped.
+  void abandon();
+  /// Stops the helper and waits for its end; its last answer, if any.
+  char stopHelper();
 
   std::string helperPath_;
   BreakWatch& watch_;
@@ -58,6 +63,8 @@ class PrintSystemPrinter final : public PrinterPort {
   pid_t helper_ = -1;
   int copy_ = -1;     // the helper's standard input
   int answers_ = -1;  // the helper's standard output
+  int life_ = -1;     // closed only when the helper is done with
+  std::optional<BeforeSignalEnd> beforeEnd_;  ///< while the helper runs
   bool jobCreated_ = false;
   bool done_ = false;
   PrinterFault fault_ = PrinterFault::kNone;

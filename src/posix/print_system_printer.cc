@@ -96,7 +96,7 @@ PrintSystemPrinter::PrintSystemPrinter(std::string helperPath,
     : helperPath_(std::move(helperPath)),
       watch_(watch),
       patience_(patience),
-      waited_({patience.quiet + helperMargin(patience.quiet), patience.whole}) {
+      waited_({patience.whole, patience.whole}) {
 }
 
 PrintSystemPrinter::~PrintSystemPrinter() { (void)stopHelper(); }
@@ -128,8 +128,9 @@ PrinterFault PrintSystemPrinter::start() {
   settings.take(posix_spawnattr_setflags(
       &settings.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK));
   if (!settings.ok) return PrinterFault::kUnavailable;
-  // The helper's own bounds are worked out from the program's patience; the
-  // program waits on it for longer, by helperMargin().
+  // The helper keeps the program's patience on the print system, each
+  // request lost after that much silence; the program waits on the helper
+  // as long as it works at that, within the bound of the whole copy.
   std::string quietMs = std::to_string(patience_.quiet.count());
   std::string lifeFd = std::to_string(kLifeFd);
   std::array<char*, 4> argv = {path.data(), quietMs.data(), lifeFd.data(),
@@ -252,8 +253,7 @@ char PrintSystemPrinter::stopHelper() {
   // of the whole copy. Its last word tells how its job ended.
   char last = '\0';
   {
-    PrinterWaitTime waited(
-        {patience_.quiet + helperMargin(patience_.quiet), patience_.whole});
+    PrinterWaitTime waited({patience_.whole, patience_.whole});
     for (;;) {
       char byte = 0;
       const ssize_t n = read(answers_, &byte, 1);

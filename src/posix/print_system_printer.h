@@ -14,10 +14,10 @@
 
 namespace vornek {
 
-/// The patience of the print system: 5 s without an answer, a minute for
-/// the whole copy. The program waits on its helper by helperMargin() longer
-/// than that, so that the helper can find out what became of its job and
-/// cancel it before it answers.
+/// The patience of the print system: 5 s without a byte of an answer, a
+/// minute for the whole copy. The helper keeps the 5 s on each request;
+/// the program waits on the helper within the minute, so that the helper
+/// can find out what became of its job and cancel it before it answers.
 inline constexpr PrinterPatience kPrintSystemPatience{std::chrono::seconds(5),
                                                       std::chrono::minutes(1)};
 
@@ -59,7 +59,7 @@ class PrintSystemPrinter final : public PrinterPort {
   std::string helperPath_;
   BreakWatch& watch_;
   PrinterPatience patience_;
-  PrinterWaitTime waited_;  ///< over the whole copy, with the helper's margin
+  PrinterWaitTime waited_;  ///< over the whole copy
   pid_t helper_ = -1;
   int copy_ = -1;     // the helper's standard input
   int answers_ = -1;  // the helper's standard output

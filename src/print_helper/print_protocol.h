@@ -29,9 +29,9 @@ namespace vornek {
 // After a timeout or a stop the helper finds out what became of its job
 // and cancels it, each question with the whole patience again.
 
-/// How much longer than its patience the program waits on the helper for
-/// a word: room for a new connection and for libcups' fixed second of
-/// waiting for an early reply in one request.
+/// How much later than its patience the helper at most tells of a print
+/// system that never answers: room for libcups' fixed second of waiting
+/// for an early reply in a request.
 constexpr std::chrono::milliseconds helperMargin(
     std::chrono::milliseconds patience) {
   return patience / 2 + std::chrono::seconds(1);

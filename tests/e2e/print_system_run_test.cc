@@ -475,5 +475,171 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param.param.name);
     });
 
+
+// The report and the queue agree: exit 0 is one job with the whole copy;
+// a report is no copy, every job of the run cancelled (none held, none
+// printed).
+void expectReportAndQueueAgree(const PrivateCupsd& cupsd, const PipedResult& r,
+                               const std::string& report) {
+  ASSERT_FALSE(r.ending.timedOut);
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  if (report.empty()) {
+    ASSERT_EQ(0, r.ending.code) << r.out;
+    ASSERT_EQ(1u, jobs.size());
+    EXPECT_EQ(copyOf(r.out), cupsd.printed(jobs[0].id).value_or(""));
+    return;
+  }
+  EXPECT_EQ(0u, lines(r.out).back().rfind(report + " in module", 0)) << r.out;
+  for (const TestJob& job : jobs) {
+    EXPECT_EQ(IPP_JSTATE_CANCELED, job.state) << "job " << job.id;
+    EXPECT_FALSE(cupsd.printed(job.id, 0).has_value()) << job.id;
+  }
+}
+
+// A print server that is slow, or loses one answer, or one request.
+struct ServerFault {
+  const char* name;
+  RelayRule rule;
+  const char* report;  ///< "" when the copy prints
+  int unseen = 0;      ///< an operation that must never be sent
+};
+
+class ServerFaultRun : public PrintSystemRun,
+                       public ::testing::WithParamInterface<ServerFault> {};
+
+TEST_P(ServerFaultRun, TheReportAndTheQueueAgree) {
+  const ServerFault& fault = GetParam();
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  const IppRelay relay(path, cupsd.socket(), fault.rule);
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  setenv("PRINTER", "desk", 1);  // one request fewer: the test is slow enough
+  const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 40);
+  expectReportAndQueueAgree(cupsd, r, fault.report);
+  EXPECT_TRUE(fault.rule.operation == 0 || relay.sawOperation());
+  EXPECT_TRUE(fault.unseen == 0 || !relay.saw(fault.unseen));
+}
+
+using std::chrono::milliseconds;
+constexpr milliseconds kQuick(kQuickPatienceMs);
+
+INSTANTIATE_TEST_SUITE_P(
+    SlowOrLossy, ServerFaultRun,
+    ::testing::Values(
+        // Each piece of every answer a while after the one before: lp
+        // prints through that, and so does the program.
+        ServerFault{"EveryAnswerInPiecesApart",
+                    {0, RelayAction::kDelay, milliseconds(0), -1,
+                     milliseconds(0), 256, milliseconds(150)},
+                    ""},
+        ServerFault{"EveryAnswerInPiecesFarApart",
+                    {0, RelayAction::kDelay, milliseconds(0), -1,
+                     milliseconds(0), 4096, kQuick * 3 / 5},
+                    ""},
+        ServerFault{"EveryAnswerLateByMostOfThePatience",
+                    {0, RelayAction::kDelay, kQuick * 4 / 5}, ""},
+        // One answer lost on a server that is slow all the while: what the
+        // helper then asks is as slow, and still answered.
+        ServerFault{"SlowServerLosesCreateJob",
+                    {IPP_OP_CREATE_JOB, RelayAction::kWithhold,
+                     milliseconds(0), -1, kQuick * 3 / 5},
+                    "Device timeout"},
+        ServerFault{"SlowServerLosesSendDocument",
+                    {IPP_OP_SEND_DOCUMENT, RelayAction::kWithhold,
+                     milliseconds(0), -1, kQuick * 3 / 5},
+                    "Device timeout"},
+        ServerFault{"SlowServerLosesReleaseJob",
+                    {IPP_OP_RELEASE_JOB, RelayAction::kWithhold,
+                     milliseconds(0), -1, kQuick * 3 / 5},
+                    ""},
+        // A refusal that still names a job: the job is cancelled and gets
+        // no document.
+        ServerFault{"CreateJobRefusedWithAJobId",
+                    {IPP_OP_CREATE_JOB, RelayAction::kRefuse},
+                    "Device I/O error", IPP_OP_SEND_DOCUMENT},
+        // The release never reaches the print system: the job is still
+        // held, so it is cancelled and the run says so.
+        ServerFault{"ReleaseJobNeverArrives",
+                    {IPP_OP_RELEASE_JOB, RelayAction::kSwallow},
+                    "Device timeout"}),
+    [](const ::testing::TestParamInfo<ServerFault>& param) {
+      return std::string(param.param.name);
+    });
+
+// Held jobs that are not this run's own, another run's of the same user
+// titled alike and another user's, survive a lost Create-Job answer.
+TEST_F(PrintSystemRun, ALostCreateJobCancelsOnlyThisRunsJob) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string file = cupsd.folder() + "/other";
+  std::ofstream(file) << "another copy\n";
+  for (const char* user : {"", "-U someone "}) {
+    const PipedResult lp = runPiped(
+        "/bin/sh",
+        std::string("exec lp -d desk -H indefinite -t vornek ") + user + file,
+        kRunSeconds);
+    ASSERT_EQ(0, lp.ending.code) << lp.out << lp.err;
+  }
+  const std::string path = cupsd.folder() + "/relay";
+  const IppRelay relay(path, cupsd.socket(),
+                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 30);
+  EXPECT_EQ(0u, lines(r.out).back().rfind("Device timeout in module", 0))
+      << r.out;
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(3u, jobs.size());
+  EXPECT_EQ(IPP_JSTATE_HELD, jobs[0].state);
+  EXPECT_EQ(IPP_JSTATE_HELD, jobs[1].state);
+  EXPECT_EQ(IPP_JSTATE_CANCELED, jobs[2].state);
+}
+
+// Two runs of one user at once, one of which loses its Create-Job answer
+// while the other's job is held for its document: each run's report holds.
+TEST_F(PrintSystemRun, TwoRunsAtOnceOneWithALostAnswer) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const IppRelay lossy(cupsd.folder() + "/lossy", cupsd.socket(),
+                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold});
+  // The other run's job waits, held and empty, while the first looks for
+  // its own.
+  const IppRelay slow(cupsd.folder() + "/slow", cupsd.socket(),
+                      {IPP_OP_CREATE_JOB, RelayAction::kDelay,
+                       kQuick * 3 / 4});
+  ASSERT_TRUE(lossy.listening() && slow.listening());
+  setenv("PRINTER", "desk", 1);
+  // Each run its own server by a script, as the environment is shared.
+  const auto through = [&](const std::string& relay) {
+    const std::string script = cupsd.folder() + "/run-" + relay;
+    std::ofstream(script) << "#!/bin/sh\nCUPS_SERVER=" << cupsd.folder()
+                          << "/" << relay << " exec " << kQuickPrintBinary
+                          << "\n";
+    chmod(script.c_str(), 0700);
+    return script;
+  };
+  const std::string lossyRun = through("lossy");
+  const std::string slowRun = through("slow");
+  PipedResult lost;
+  std::thread first([&] { lost = runPiped(lossyRun, kCopyAnswers, 30); });
+  std::this_thread::sleep_for(kQuick * 3 / 4);
+  const PipedResult printed = runPiped(slowRun, kCopyAnswers, 30);
+  first.join();
+  EXPECT_EQ(0, printed.ending.code) << printed.out;
+  EXPECT_EQ(0u, lines(lost.out).back().rfind("Device timeout in module", 0))
+      << lost.out;
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(2u, jobs.size());
+  int done = 0;
+  for (const TestJob& job : jobs) {
+    if (job.state == IPP_JSTATE_CANCELED) continue;
+    ++done;
+    EXPECT_EQ(copyOf(printed.out), cupsd.printed(job.id).value_or(""));
+  }
+  EXPECT_EQ(1, done);
+}
+
 }  // namespace
 }  // namespace vornek::testing

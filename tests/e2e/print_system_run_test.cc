@@ -641,5 +641,99 @@ TEST_F(PrintSystemRun, TwoRunsAtOnceOneWithALostAnswer) {
   EXPECT_EQ(1, done);
 }
 
+
+// Each end of the program while the print system is waited on: the helper
+// stops with it and cancels its job before the program is gone (so the
+// queue holds no held job the moment the run has ended). `how` ends it.
+struct ProgramEnd {
+  const char* name;
+  int signal;        ///< sent from outside; 0 for the keys
+  const char* keys;  ///< typed at the terminal
+  bool controllingTerminal = true;
+};
+
+class ProgramEndRun : public PrintSystemRun,
+                      public ::testing::WithParamInterface<ProgramEnd> {};
+
+TEST_P(ProgramEndRun, TheHelperCancelsItsJobBeforeTheProgramIsGone) {
+  const ProgramEnd& end = GetParam();
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  const IppRelay relay(path, cupsd.socket(),
+                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  TerminalOptions options;
+  options.ownSession = !end.controllingTerminal;
+  options.noControllingTerminal = !end.controllingTerminal;
+  TerminalRun run(kQuickPrintBinary, options);
+  ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
+  ASSERT_TRUE(waitUntil([&] { return cupsd.jobs("desk").size() == 1; }));
+  if (end.signal != 0) {
+    ASSERT_EQ(0, kill(run.pid(), end.signal));
+  } else {
+    run.type(end.keys);
+  }
+  if (end.signal == 0 && end.keys[0] == '\x03') {
+    // Ctrl+C breaks the run off where it waits.
+    ASSERT_TRUE(run.waitForText("*Break*", 1.5)) << run.output();
+    run.type(" ");
+    EXPECT_EQ(130, run.waitForEnd().code);
+  } else {
+    const Ending ending = run.waitForEnd();
+    EXPECT_EQ(end.signal != 0 ? end.signal : SIGQUIT, ending.signal);
+  }
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(1u, jobs.size());
+  EXPECT_EQ(IPP_JSTATE_CANCELED, jobs[0].state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachEnd, ProgramEndRun,
+    ::testing::Values(ProgramEnd{"Sigterm", SIGTERM, ""},
+                      ProgramEnd{"Sighup", SIGHUP, ""},
+                      ProgramEnd{"Sigquit", SIGQUIT, ""},
+                      ProgramEnd{"Sigusr1", SIGUSR1, ""},
+                      ProgramEnd{"QuitKey", 0, "\x1c"},
+                      ProgramEnd{"CtrlC", 0, "\x03"},
+                      // The terminal's signal keys reach nobody here: the
+                      // program reads Ctrl+C as a key.
+                      ProgramEnd{"CtrlCWithoutControllingTerminal", 0, "\x03",
+                                 false}),
+    [](const ::testing::TestParamInfo<ProgramEnd>& param) {
+      return std::string(param.param.name);
+    });
+
+// Interrupted from a pipe, the program ends by SIGINT at once; the helper
+// sees it gone and cancels its job all the same.
+TEST_F(PrintSystemRun, AnInterruptFromAPipeLeavesNoJob) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  const IppRelay relay(path, cupsd.socket(),
+                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  // The program's process id, from a script that becomes the program.
+  const std::string pidFile = cupsd.folder() + "/pid";
+  const std::string script = cupsd.folder() + "/run";
+  std::ofstream(script) << "#!/bin/sh\necho $$ > " << pidFile << "\nexec "
+                        << kQuickPrintBinary << "\n";
+  chmod(script.c_str(), 0700);
+  std::thread interrupt([&] {
+    if (waitUntil([&] { return cupsd.jobs("desk").size() == 1; })) {
+      kill(std::stoi(fileContents(pidFile)), SIGINT);
+    }
+  });
+  const PipedResult r = runPiped(script, kCopyAnswers, 30);
+  interrupt.join();
+  EXPECT_EQ(SIGINT, r.ending.signal);
+  ASSERT_TRUE(waitUntil([&] {
+    const std::vector<TestJob> jobs = cupsd.jobs("desk");
+    return jobs.size() == 1 && jobs[0].state == IPP_JSTATE_CANCELED;
+  }));
+}
+
 }  // namespace
 }  // namespace vornek::testing

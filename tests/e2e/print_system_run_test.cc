@@ -660,16 +660,20 @@ TEST_P(ProgramEndRun, TheHelperCancelsItsJobBeforeTheProgramIsGone) {
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
   const std::string path = cupsd.folder() + "/relay";
+  // Every answer somewhat late, so that a helper that outlived the program
+  // would not have cancelled yet when the program is gone.
   const IppRelay relay(path, cupsd.socket(),
-                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold});
+                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold,
+                        std::chrono::milliseconds(0), -1, kQuick / 4});
   ASSERT_TRUE(relay.listening());
   setenv("CUPS_SERVER", path.c_str(), 1);
+  setenv("PRINTER", "desk", 1);
   TerminalOptions options;
   options.ownSession = !end.controllingTerminal;
   options.noControllingTerminal = !end.controllingTerminal;
   TerminalRun run(kQuickPrintBinary, options);
   ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
-  ASSERT_TRUE(waitUntil([&] { return cupsd.jobs("desk").size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return cupsd.jobs("desk").size() == 1; }, 10));
   if (end.signal != 0) {
     ASSERT_EQ(0, kill(run.pid(), end.signal));
   } else {
@@ -677,7 +681,7 @@ TEST_P(ProgramEndRun, TheHelperCancelsItsJobBeforeTheProgramIsGone) {
   }
   if (end.signal == 0 && end.keys[0] == '\x03') {
     // Ctrl+C breaks the run off where it waits.
-    ASSERT_TRUE(run.waitForText("*Break*", 1.5)) << run.output();
+    ASSERT_TRUE(run.waitForText("*Break*")) << run.output();
     run.type(" ");
     EXPECT_EQ(130, run.waitForEnd().code);
   } else {

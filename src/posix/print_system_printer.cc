@@ -96,8 +96,7 @@ PrintSystemPrinter::PrintSystemPrinter(std::string helperPath,
     : helperPath_(std::move(helperPath)),
       watch_(watch),
       patience_(patience),
-      waited_({patience.whole, patience.whole}) {
-}
+      waited_({patience.whole, patience.whole}) {}
 
 PrintSystemPrinter::~PrintSystemPrinter() { (void)stopHelper(); }
 

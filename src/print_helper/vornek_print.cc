@@ -131,9 +131,8 @@ class PrintSystem {
         static_cast<int>(patience_.count()),
         settling_ ? nullptr : const_cast<int*>(&connectCancelled)));
     if (!http) return http;
-    httpSetTimeout(http.get(),
-                   std::chrono::duration<double>(patience_).count(), giveUp,
-                   this);
+    httpSetTimeout(http.get(), std::chrono::duration<double>(patience_).count(),
+                   giveUp, this);
     if (!settling_) {
       breakableSocket.store(httpGetFd(http.get()));
       if (stopRequested.load()) return nullptr;
@@ -234,8 +233,8 @@ std::string ownJobUuid() {
   std::array<char, 64> text{};
   std::snprintf(text.data(), text.size(),
                 "urn:uuid:%08x-%04x-4%03x-%04x-%04x%08x", words[0],
-                words[1] >> 16, words[1] & 0xfffu,
-                0x8000u | (words[2] >> 18), words[2] & 0xffffu, words[3]);
+                words[1] >> 16, words[1] & 0xfffu, 0x8000u | (words[2] >> 18),
+                words[2] & 0xffffu, words[3]);
   return text.data();
 }
 
@@ -451,9 +450,8 @@ class CopyJob {
   PrinterFault finish() {
     Answer released;
     const Reply reply = system_.ask([&] {
-      released = doRequest(http_.get(),
-                           jobRequest(IPP_OP_RELEASE_JOB, *dest_, job_),
-                           "/jobs/");
+      released = doRequest(
+          http_.get(), jobRequest(IPP_OP_RELEASE_JOB, *dest_, job_), "/jobs/");
     });
     if (reply == Reply::kAnswered && released.ok()) return PrinterFault::kNone;
     http_.reset();
@@ -495,9 +493,8 @@ class CopyJob {
     }
     Answer looked;
     (void)system_.ask([&] {
-      looked = doRequest(http,
-                         jobRequest(IPP_OP_GET_JOB_ATTRIBUTES, *dest_, job_),
-                         "/jobs/");
+      looked = doRequest(
+          http, jobRequest(IPP_OP_GET_JOB_ATTRIBUTES, *dest_, job_), "/jobs/");
     });
     return jobState(looked) == IPP_JSTATE_COMPLETED ? PrinterFault::kNone
                                                     : PrinterFault::kBreak;

@@ -4,8 +4,8 @@
 #include <sys/types.h>
 
 #include <atomic>
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,11 +64,11 @@ class IppRelay {
   struct Link {
     int client = -1;
     int server = -1;
-    std::string request;  ///< the start of the request being read
-    bool chosen = false;  ///< the request is the rule's
-    bool asked = false;   ///< a request began since the last answer
+    std::string request;      ///< the start of the request being read
+    bool chosen = false;      ///< the request is the rule's
+    bool asked = false;       ///< a request began since the last answer
     bool swallowing = false;  ///< the request goes nowhere
-    std::string late;     ///< answer bytes held back until `due`
+    std::string late;         ///< answer bytes held back until `due`
     std::chrono::steady_clock::time_point due;
     std::string refusing;  ///< the rule's answer until its status is there
   };

@@ -475,7 +475,6 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param.param.name);
     });
 
-
 // The report and the queue agree: exit 0 is one job with the whole copy;
 // a report is no copy, every job of the run cancelled (none held, none
 // printed).
@@ -539,12 +538,13 @@ INSTANTIATE_TEST_SUITE_P(
                      milliseconds(0), 4096, kQuick * 3 / 5},
                     ""},
         ServerFault{"EveryAnswerLateByMostOfThePatience",
-                    {0, RelayAction::kDelay, kQuick * 4 / 5}, ""},
+                    {0, RelayAction::kDelay, kQuick * 4 / 5},
+                    ""},
         // One answer lost on a server that is slow all the while: what the
         // helper then asks is as slow, and still answered.
         ServerFault{"SlowServerLosesCreateJob",
-                    {IPP_OP_CREATE_JOB, RelayAction::kWithhold,
-                     milliseconds(0), -1, kQuick * 3 / 5},
+                    {IPP_OP_CREATE_JOB, RelayAction::kWithhold, milliseconds(0),
+                     -1, kQuick * 3 / 5},
                     "Device timeout"},
         ServerFault{"SlowServerLosesSendDocument",
                     {IPP_OP_SEND_DOCUMENT, RelayAction::kWithhold,
@@ -558,7 +558,8 @@ INSTANTIATE_TEST_SUITE_P(
         // no document.
         ServerFault{"CreateJobRefusedWithAJobId",
                     {IPP_OP_CREATE_JOB, RelayAction::kRefuse},
-                    "Device I/O error", IPP_OP_SEND_DOCUMENT},
+                    "Device I/O error",
+                    IPP_OP_SEND_DOCUMENT},
         // The release never reaches the print system: the job is still
         // held, so it is cancelled and the run says so.
         ServerFault{"ReleaseJobNeverArrives",
@@ -607,16 +608,14 @@ TEST_F(PrintSystemRun, TwoRunsAtOnceOneWithALostAnswer) {
   // The other run's job waits, held and empty, while the first looks for
   // its own.
   const IppRelay slow(cupsd.folder() + "/slow", cupsd.socket(),
-                      {IPP_OP_CREATE_JOB, RelayAction::kDelay,
-                       kQuick * 3 / 4});
+                      {IPP_OP_CREATE_JOB, RelayAction::kDelay, kQuick * 3 / 4});
   ASSERT_TRUE(lossy.listening() && slow.listening());
   setenv("PRINTER", "desk", 1);
   // Each run its own server by a script, as the environment is shared.
   const auto through = [&](const std::string& relay) {
     const std::string script = cupsd.folder() + "/run-" + relay;
-    std::ofstream(script) << "#!/bin/sh\nCUPS_SERVER=" << cupsd.folder()
-                          << "/" << relay << " exec " << kQuickPrintBinary
-                          << "\n";
+    std::ofstream(script) << "#!/bin/sh\nCUPS_SERVER=" << cupsd.folder() << "/"
+                          << relay << " exec " << kQuickPrintBinary << "\n";
     chmod(script.c_str(), 0700);
     return script;
   };
@@ -640,7 +639,6 @@ TEST_F(PrintSystemRun, TwoRunsAtOnceOneWithALostAnswer) {
   }
   EXPECT_EQ(1, done);
 }
-
 
 // Each end of the program while the print system is waited on: the helper
 // stops with it and cancels its job before the program is gone (so the
@@ -695,16 +693,13 @@ TEST_P(ProgramEndRun, TheHelperCancelsItsJobBeforeTheProgramIsGone) {
 
 INSTANTIATE_TEST_SUITE_P(
     EachEnd, ProgramEndRun,
-    ::testing::Values(ProgramEnd{"Sigterm", SIGTERM, ""},
-                      ProgramEnd{"Sighup", SIGHUP, ""},
-                      ProgramEnd{"Sigquit", SIGQUIT, ""},
-                      ProgramEnd{"Sigusr1", SIGUSR1, ""},
-                      ProgramEnd{"QuitKey", 0, "\x1c"},
-                      ProgramEnd{"CtrlC", 0, "\x03"},
-                      // The terminal's signal keys reach nobody here: the
-                      // program reads Ctrl+C as a key.
-                      ProgramEnd{"CtrlCWithoutControllingTerminal", 0, "\x03",
-                                 false}),
+    ::testing::Values(
+        ProgramEnd{"Sigterm", SIGTERM, ""}, ProgramEnd{"Sighup", SIGHUP, ""},
+        ProgramEnd{"Sigquit", SIGQUIT, ""}, ProgramEnd{"Sigusr1", SIGUSR1, ""},
+        ProgramEnd{"QuitKey", 0, "\x1c"}, ProgramEnd{"CtrlC", 0, "\x03"},
+        // The terminal's signal keys reach nobody here: the
+        // program reads Ctrl+C as a key.
+        ProgramEnd{"CtrlCWithoutControllingTerminal", 0, "\x03", false}),
     [](const ::testing::TestParamInfo<ProgramEnd>& param) {
       return std::string(param.param.name);
     });

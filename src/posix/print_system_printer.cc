@@ -96,7 +96,8 @@ PrintSystemPrinter::PrintSystemPrinter(std::string helperPath,
     : helperPath_(std::move(helperPath)),
       watch_(watch),
       patience_(patience),
-      waited_({patience.whole, patience.whole}) {}
+      waited_({patience.quiet + helperMargin(patience.quiet), patience.whole}) {
+}
 
 PrintSystemPrinter::~PrintSystemPrinter() { (void)stopHelper(); }
 
@@ -128,8 +129,9 @@ PrinterFault PrintSystemPrinter::start() {
       &settings.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK));
   if (!settings.ok) return PrinterFault::kUnavailable;
   // The helper keeps the program's patience on the print system, each
-  // request lost after that much silence; the program waits on the helper
-  // as long as it works at that, within the bound of the whole copy.
+  // request lost after that much silence, and says that it lives more
+  // often than that; the program waits on the helper as long as it lives
+  // and works, within the bound of the whole copy.
   std::string quietMs = std::to_string(patience_.quiet.count());
   std::string lifeFd = std::to_string(kLifeFd);
   std::array<char*, 4> argv = {path.data(), quietMs.data(), lifeFd.data(),
@@ -252,7 +254,8 @@ char PrintSystemPrinter::stopHelper() {
   // of the whole copy. Its last word tells how its job ended.
   char last = '\0';
   {
-    PrinterWaitTime waited({patience_.whole, patience_.whole});
+    PrinterWaitTime waited(
+        {patience_.quiet + helperMargin(patience_.quiet), patience_.whole});
     for (;;) {
       char byte = 0;
       const ssize_t n = read(answers_, &byte, 1);

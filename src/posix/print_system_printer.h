@@ -15,9 +15,10 @@
 namespace vornek {
 
 /// The patience of the print system: 5 s without a byte of an answer, a
-/// minute for the whole copy. The helper keeps the 5 s on each request;
-/// the program waits on the helper within the minute, so that the helper
-/// can find out what became of its job and cancel it before it answers.
+/// minute for the whole copy. The helper keeps the 5 s on each request and
+/// tells the program that it lives; the program waits on it as long as it
+/// does, within the minute, so that the helper can find out what became
+/// of its job and cancel it before it answers.
 inline constexpr PrinterPatience kPrintSystemPatience{std::chrono::seconds(5),
                                                       std::chrono::minutes(1)};
 

@@ -18,7 +18,8 @@ namespace vornek {
 // decimal and a line feed, then the bytes; the empty record "0\n" says the
 // copy is complete. The helper answers on its standard output with single
 // bytes: kProgress each time one of its requests of the print system has
-// ended (answered or given up), kJobCreated once its job is open, then
+// ended (answered or given up), and at least every heartbeatOf() its
+// patience while it lives, kJobCreated once its job is open, then
 // kJobAccepted when the print system has taken the whole job, or one fault
 // byte, after which it ends. A copy that ends without the empty record is
 // broken off and the helper cancels its job; so it does when it is told to
@@ -29,16 +30,22 @@ namespace vornek {
 // After a timeout or a stop the helper finds out what became of its job
 // and cancels it, each question with the whole patience again.
 
-/// How much later than its patience the helper at most tells of a print
-/// system that never answers: room for libcups' fixed second of waiting
-/// for an early reply in a request.
-constexpr std::chrono::milliseconds helperMargin(
+/// How often at least the helper tells the program that it lives.
+constexpr std::chrono::milliseconds heartbeatOf(
     std::chrono::milliseconds patience) {
-  return patience / 2 + std::chrono::seconds(1);
+  return patience / 5;
 }
 
-/// The helper's word that one of its requests ended: the program counts
-/// its patience from here.
+/// How much longer than its patience the program waits on the helper for
+/// a word: a helper that says nothing for so long is gone or stuck. (The
+/// helper also tells of a print system that never answers within this.)
+constexpr std::chrono::milliseconds helperMargin(
+    std::chrono::milliseconds patience) {
+  return patience / 2;
+}
+
+/// The helper's word that one of its requests ended, or that it lives: the
+/// program counts its patience from here.
 inline constexpr char kProgress = '.';
 /// The helper's answer that its job is open and waits for the copy.
 inline constexpr char kJobCreated = 'J';

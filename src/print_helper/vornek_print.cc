@@ -82,6 +82,18 @@ void watchProgram(int fd) {
   }).detach();
 }
 
+/// Tells the program every `period` that the helper lives, however long a
+/// request of the print system takes.
+void beatHeart(milliseconds period) {
+  std::thread([period] {
+    for (;;) {
+      std::this_thread::sleep_for(period);
+      const char byte = kProgress;
+      if (write(STDOUT_FILENO, &byte, 1) < 0 && errno == EPIPE) return;
+    }
+  }).detach();
+}
+
 struct CloseHttp {
   void operator()(http_t* http) const { httpClose(http); }
 };
@@ -559,6 +571,7 @@ int main(int argc, char** argv) {
     const std::optional<int> ms = positive(argv[1]);
     if (ms && *ms > 0) patience = std::chrono::milliseconds(*ms);
   }
+  vornek::beatHeart(vornek::heartbeatOf(patience));
   vornek::PrinterFault outcome = vornek::PrinterFault::kNone;
   {
     vornek::CopyJob job(patience);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -732,6 +734,60 @@ TEST_F(PrintSystemRun, AnInterruptFromAPipeLeavesNoJob) {
     const std::vector<TestJob> jobs = cupsd.jobs("desk");
     return jobs.size() == 1 && jobs[0].state == IPP_JSTATE_CANCELED;
   }));
+}
+
+
+// Ctrl+C once the release went out and the job has printed: too late to
+// take the copy back, so the run ends as printed.
+TEST_F(PrintSystemRun, CtrlCAfterTheJobPrintedCountsTheCopy) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  const IppRelay relay(path, cupsd.socket(),
+                       {IPP_OP_RELEASE_JOB, RelayAction::kWithhold});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  TerminalRun run(kQuickPrintBinary);
+  ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
+  ASSERT_TRUE(waitUntil([&] {
+    const std::vector<TestJob> jobs = cupsd.jobs("desk");
+    return jobs.size() == 1 && jobs[0].state == IPP_JSTATE_COMPLETED;
+  }));
+  run.type("\x03");
+  EXPECT_EQ(0, run.waitForEnd().code);
+  EXPECT_FALSE(run.waitForText("*Break*", 0)) << run.output();
+  EXPECT_TRUE(cupsd.printed(cupsd.jobs("desk").at(0).id).has_value());
+}
+
+// A helper told to stop before its first request makes no job at all.
+TEST_F(PrintSystemRun, AStopBeforeARequestCreatesNoJob) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  setenv("CUPS_SERVER", cupsd.socket().c_str(), 1);
+  // SIGTERM waits, blocked, until the helper takes it: then it has made no
+  // request yet.
+  sigset_t term, old;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &term, &old));
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigmask(&attributes, &term);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  std::string helper = kPrintHelperBinary;
+  std::string patience = std::to_string(kQuickPatienceMs);
+  char* argv[] = {helper.data(), patience.data(), nullptr};
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, helper.c_str(), nullptr, &attributes,
+                                  argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned == 0) kill(pid, SIGTERM);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ASSERT_EQ(0, spawned);
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_TRUE(cupsd.jobs("desk").empty());
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // of the test's own, reached through the standard CUPS_SERVER variable.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -55,8 +58,8 @@ class PrintSystemRun : public ::testing::Test {
  protected:
   // A print system with `queues`; `defaultQueue` its default.
   PrivateCupsd& start(const std::vector<TestQueue>& queues,
-                      const std::string& defaultQueue) {
-    server.emplace(queues, defaultQueue);
+                      const std::string& defaultQueue, int port = 0) {
+    server.emplace(queues, defaultQueue, port);
     return *server;
   }
 
@@ -736,7 +739,6 @@ TEST_F(PrintSystemRun, AnInterruptFromAPipeLeavesNoJob) {
   }));
 }
 
-
 // Ctrl+C once the release went out and the job has printed: too late to
 // take the copy back, so the run ends as printed.
 TEST_F(PrintSystemRun, CtrlCAfterTheJobPrintedCountsTheCopy) {
@@ -778,8 +780,8 @@ TEST_F(PrintSystemRun, AStopBeforeARequestCreatesNoJob) {
   std::string patience = std::to_string(kQuickPatienceMs);
   char* argv[] = {helper.data(), patience.data(), nullptr};
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, helper.c_str(), nullptr, &attributes,
-                                  argv, environ);
+  const int spawned =
+      posix_spawn(&pid, helper.c_str(), nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   if (spawned == 0) kill(pid, SIGTERM);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
@@ -789,6 +791,58 @@ TEST_F(PrintSystemRun, AStopBeforeARequestCreatesNoJob) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_TRUE(cupsd.jobs("desk").empty());
 }
+
+#if defined(__linux__)
+// In a network namespace of the test's own, where nothing outside sees
+// its rules: the loopback interface up, and every fourth packet with data
+// that the print server sends dropped, so TCP sends it again later. The
+// counter makes the losses the same every time.
+bool loseSomeServerPackets(int port) {
+  if (unshare(CLONE_NEWNET) != 0) return false;
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ifreq loopback{};
+  std::strncpy(loopback.ifr_name, "lo", IFNAMSIZ - 1);
+  loopback.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
+  const bool up = fd >= 0 && ioctl(fd, SIOCSIFFLAGS, &loopback) == 0;
+  if (fd >= 0) close(fd);
+  if (!up) return false;
+  const std::string rules =
+      "nft add table inet loss && nft add chain inet loss out '{ type filter "
+      "hook output priority 0; }' && nft add rule inet loss out tcp sport " +
+      std::to_string(port) +
+      " 'tcp flags & psh == psh' numgen inc mod 4 == 0 drop";
+  return std::system(rules.c_str()) == 0;
+}
+
+// Through a lossy network, lp prints every time, and so does the program.
+TEST_F(PrintSystemRun, LostPacketsPrintAsWithLp) {
+  constexpr int kPort = 631;
+  if (!loseSomeServerPackets(kPort)) {
+    GTEST_SKIP() << "no network namespace of the test's own (not root?)";
+  }
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk", kPort);
+  ASSERT_EQ("", cupsd.failure());
+  setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(kPort)).c_str(), 1);
+  const std::string file = cupsd.folder() + "/copy";
+  std::ofstream(file) << "Human\r\n";
+  constexpr int kRuns = 4;
+  std::vector<std::string> copies;
+  for (int i = 0; i < kRuns; ++i) {
+    const PipedResult lp =
+        runPiped("/bin/sh", "exec lp -d desk " + file, kRunSeconds);
+    EXPECT_EQ(0, lp.ending.code) << lp.out << lp.err;
+    const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 30);
+    EXPECT_EQ(0, r.ending.code) << r.out;
+    copies.push_back(copyOf(r.out));
+  }
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(2u * kRuns, jobs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    EXPECT_EQ(i % 2 == 0 ? "Human\r\n" : copies[i / 2],
+              cupsd.printed(jobs[i].id).value_or(""));
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace vornek::testing

@@ -76,7 +76,7 @@ Http connectTo(const std::string& socket) {
 
 // In /tmp, not the build tree: the user its jobs run as must reach it.
 PrivateCupsd::PrivateCupsd(const std::vector<TestQueue>& queues,
-                           const std::string& defaultQueue)
+                           const std::string& defaultQueue, int port)
     : scratch_("/tmp", "vornek-cups-") {
   folder_ = scratch_.path();
   // cupsd runs nothing from a folder that others can write to, and its
@@ -92,7 +92,7 @@ PrivateCupsd::PrivateCupsd(const std::vector<TestQueue>& queues,
   writeFile(folder_ + "/bin/backend/vtest", kBackend);
   // Only its owner may run it, so cupsd runs it as that owner.
   chmod((folder_ + "/bin/backend/vtest").c_str(), 0700);
-  writeConfiguration(queues, defaultQueue);
+  writeConfiguration(queues, defaultQueue, port);
 
   pid_ = fork();
   if (pid_ == 0) {
@@ -128,7 +128,8 @@ PrivateCupsd::PrivateCupsd(const std::vector<TestQueue>& queues,
 }
 
 void PrivateCupsd::writeConfiguration(const std::vector<TestQueue>& queues,
-                                      const std::string& defaultQueue) const {
+                                      const std::string& defaultQueue,
+                                      int port) const {
   // cupsd will not run jobs as root, so as root it runs them as lp.
   const std::string user = geteuid() == 0 ? "User lp\nGroup lp\n" : "";
   writeFile(folder_ + "/cups-files.conf", user +
@@ -160,12 +161,14 @@ void PrivateCupsd::writeConfiguration(const std::vector<TestQueue>& queues,
                                               "/log/access_log\n"
                                               "PageLog " +
                                               folder_ + "/log/page_log\n");
-  // Listens on its socket only; the policy "refuse" refuses every job.
+  // Listens on its socket only (and the port asked for); the policy
+  // "refuse" refuses every job.
+  const std::string tcp =
+      port != 0 ? "Listen 127.0.0.1:" + std::to_string(port) + "\n" : "";
   writeFile(folder_ + "/cupsd.conf",
             "LogLevel info\n"
             "Listen " +
-                socket() +
-                "\n"
+                socket() + "\n" + tcp +
                 "Browsing No\n"
                 "WebInterface No\n"
                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"

@@ -35,9 +35,10 @@ struct TestJob {
 class PrivateCupsd {
  public:
   /// Starts cupsd with `queues`, `defaultQueue` the server's default (none
-  /// when empty); every wait is bounded.
+  /// when empty), also listening on 127.0.0.1:`port` unless it is 0; every
+  /// wait is bounded.
   PrivateCupsd(const std::vector<TestQueue>& queues,
-               const std::string& defaultQueue);
+               const std::string& defaultQueue, int port = 0);
   /// Stops cupsd and removes its folder.
   ~PrivateCupsd();
   PrivateCupsd(const PrivateCupsd&) = delete;
@@ -65,7 +66,7 @@ class PrivateCupsd {
 
  private:
   void writeConfiguration(const std::vector<TestQueue>& queues,
-                          const std::string& defaultQueue) const;
+                          const std::string& defaultQueue, int port) const;
   bool waitUntilListening(double seconds);
 
   ScratchDirectory scratch_;

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -164,6 +165,8 @@ class PrintSystem {
     return lost_ ? Reply::kLost : Reply::kAnswered;
   }
 
+  milliseconds patience() const { return patience_; }
+
   /// From now on the helper finds out what became of its job and cancels
   /// it; a stop no longer breaks a request off.
   void settle() {
@@ -237,6 +240,31 @@ int jobState(const Answer& answer) {
   return state != nullptr ? ippGetInteger(state, 0) : 0;
 }
 
+/// How long the helper waits before it asks again a print system that it
+/// could not reach, or that broke the connection off.
+constexpr milliseconds kAskAgain{100};
+
+/// One question while settling: the request that `make` gives, on a
+/// connection of its own, asked again on a new one while the print system
+/// is out of reach or breaks the connection off (restarted, say), until it
+/// answers or has sent nothing for the whole patience. No IPP answer when
+/// none came.
+Answer settlingQuestion(PrintSystem& system, const std::function<Ipp()>& make,
+                        const char* resource) {
+  system.settle();
+  const auto due = std::chrono::steady_clock::now() + system.patience();
+  for (;;) {
+    if (const Http http = system.connect()) {
+      Answer answer;
+      const Reply reply =
+          system.ask([&] { answer = doRequest(http.get(), make(), resource); });
+      if (answer.ipp || reply == Reply::kLost) return answer;
+    }
+    if (std::chrono::steady_clock::now() >= due) return {};
+    std::this_thread::sleep_for(kAskAgain);
+  }
+}
+
 /// A mark that only this run gives its job: a random job-uuid.
 std::string ownJobUuid() {
   std::random_device random;
@@ -261,14 +289,10 @@ class JobGuard {
     // The unfinished document goes with its connection; the cancel takes
     // a new one.
     http_.reset();
-    system_.settle();
-    const Http http = system_.connect();
-    if (!http) return;
     for (const int job : jobs_) {
-      (void)system_.ask([&] {
-        (void)doRequest(http.get(), jobRequest(IPP_OP_CANCEL_JOB, *dest_, job),
-                        "/jobs/");
-      });
+      (void)settlingQuestion(
+          system_, [&] { return jobRequest(IPP_OP_CANCEL_JOB, *dest_, job); },
+          "/jobs/");
     }
   }
   JobGuard(const JobGuard&) = delete;
@@ -394,18 +418,17 @@ class CopyJob {
   // No job id came back: the job, if it is there, is the user's one job
   // on the queue that carries this run's mark; it is cancelled.
   void findLostJob() {
-    system_.settle();
-    const Http http = system_.connect();
-    if (!http) return;
-    Answer jobs;
-    (void)system_.ask([&] {
-      Ipp request = printerRequest(IPP_OP_GET_JOBS, *dest_);
-      ippAddBoolean(request.get(), IPP_TAG_OPERATION, "my-jobs", 1);
-      static const char* const kWanted[] = {"job-id", "job-uuid"};
-      ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
-                    "requested-attributes", 2, nullptr, kWanted);
-      jobs = doRequest(http.get(), std::move(request), "/");
-    });
+    const Answer jobs = settlingQuestion(
+        system_,
+        [&] {
+          Ipp request = printerRequest(IPP_OP_GET_JOBS, *dest_);
+          ippAddBoolean(request.get(), IPP_TAG_OPERATION, "my-jobs", 1);
+          static const char* const kWanted[] = {"job-id", "job-uuid"};
+          ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
+                        "requested-attributes", 2, nullptr, kWanted);
+          return request;
+        },
+        "/");
     if (!jobs.ipp) return;
     // One group of attributes a job, in no set order.
     int id = 0;
@@ -467,23 +490,11 @@ class CopyJob {
     });
     if (reply == Reply::kAnswered && released.ok()) return PrinterFault::kNone;
     http_.reset();
-    system_.settle();
-    const Http http = system_.connect();
-    if (!http) {
-      return reply == Reply::kStopped ? PrinterFault::kBreak
-                                      : PrinterFault::kTimeout;
-    }
-    if (reply == Reply::kStopped) return cancelReleased(http.get());
+    if (reply == Reply::kStopped) return cancelReleased();
     // Lost, half an answer or a refusal: the job's state tells whether the
     // release took.
-    Answer looked;
-    const Reply asked = system_.ask([&] {
-      looked = doRequest(http.get(),
-                         jobRequest(IPP_OP_GET_JOB_ATTRIBUTES, *dest_, job_),
-                         "/jobs/");
-    });
-    const int state = jobState(looked);
-    if (asked != Reply::kAnswered || state == 0) return PrinterFault::kTimeout;
+    const int state = jobState(askAboutJob(IPP_OP_GET_JOB_ATTRIBUTES));
+    if (state == 0) return PrinterFault::kTimeout;
     if (state == IPP_JSTATE_HELD) {
       return reply == Reply::kLost ? PrinterFault::kTimeout
                                    : PrinterFault::kIoError;
@@ -494,22 +505,18 @@ class CopyJob {
     return PrinterFault::kNone;  // pending, processing or done: released
   }
 
-  PrinterFault cancelReleased(http_t* http) {
-    Answer cancelled;
-    const Reply asked = system_.ask([&] {
-      cancelled = doRequest(http, jobRequest(IPP_OP_CANCEL_JOB, *dest_, job_),
-                            "/jobs/");
-    });
-    if (asked != Reply::kAnswered || cancelled.ok()) {
-      return PrinterFault::kBreak;
-    }
-    Answer looked;
-    (void)system_.ask([&] {
-      looked = doRequest(
-          http, jobRequest(IPP_OP_GET_JOB_ATTRIBUTES, *dest_, job_), "/jobs/");
-    });
-    return jobState(looked) == IPP_JSTATE_COMPLETED ? PrinterFault::kNone
-                                                    : PrinterFault::kBreak;
+  PrinterFault cancelReleased() {
+    const Answer cancelled = askAboutJob(IPP_OP_CANCEL_JOB);
+    if (!cancelled.ipp || cancelled.ok()) return PrinterFault::kBreak;
+    return jobState(askAboutJob(IPP_OP_GET_JOB_ATTRIBUTES)) ==
+                   IPP_JSTATE_COMPLETED
+               ? PrinterFault::kNone
+               : PrinterFault::kBreak;
+  }
+
+  Answer askAboutJob(ipp_op_t operation) {
+    return settlingQuestion(
+        system_, [&] { return jobRequest(operation, *dest_, job_); }, "/jobs/");
   }
 
   PrintSystem system_;

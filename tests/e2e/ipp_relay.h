@@ -55,6 +55,8 @@ class IppRelay {
   bool listening() const { return listening_; }
   /// Lets a server stopped by the rule go on.
   void continueServer();
+  /// The server stopped by the rule has been ended: nothing to continue.
+  void serverGone() { stopped_ = false; }
   /// Whether the rule's operation was seen.
   bool sawOperation() const { return seen_; }
   /// Whether `operation` was seen at all.

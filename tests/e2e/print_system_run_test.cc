@@ -844,5 +844,37 @@ TEST_F(PrintSystemRun, LostPacketsPrintAsWithLp) {
 }
 #endif
 
+// The print server stopped with a request in hand and started again: the
+// request under way fails, and what the run then reports, the queue shows.
+TEST_F(PrintSystemRun, APrintServerRestartedAtEachStep) {
+  for (const int operation : {IPP_OP_GET_PRINTER_ATTRIBUTES, IPP_OP_CREATE_JOB,
+                              IPP_OP_SEND_DOCUMENT, IPP_OP_RELEASE_JOB}) {
+    server.reset();
+    PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+    ASSERT_EQ("", cupsd.failure());
+    const std::string path = cupsd.folder() + "/relay";
+    IppRelay relay(
+        path, cupsd.socket(),
+        {operation, RelayAction::kStop, milliseconds(0), cupsd.pid()});
+    ASSERT_TRUE(relay.listening());
+    setenv("CUPS_SERVER", path.c_str(), 1);
+    setenv("PRINTER", "desk", 1);
+    PipedResult r;
+    std::thread run([&] { r = runPiped(kQuickPrintBinary, kCopyAnswers, 30); });
+    const bool seen = waitUntil([&] { return relay.sawOperation(); }, 10);
+    relay.serverGone();
+    const bool restarted = cupsd.restart();
+    run.join();
+    ASSERT_TRUE(seen && restarted) << operation;
+    const std::string last = lines(r.out).back();
+    const std::size_t module = last.find(" in module");
+    SCOPED_TRACE(operation);
+    expectReportAndQueueAgree(cupsd, r,
+                              r.ending.code == 0 || module == std::string::npos
+                                  ? ""
+                                  : last.substr(0, module));
+  }
+}
+
 }  // namespace
 }  // namespace vornek::testing

@@ -94,29 +94,7 @@ PrivateCupsd::PrivateCupsd(const std::vector<TestQueue>& queues,
   chmod((folder_ + "/bin/backend/vtest").c_str(), 0700);
   writeConfiguration(queues, defaultQueue, port);
 
-  pid_ = fork();
-  if (pid_ == 0) {
-    const int log = open((folder_ + "/log/cupsd").c_str(),
-                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(log, 1);
-    dup2(log, 2);
-    const int none = open("/dev/null", O_RDONLY);
-    dup2(none, 0);
-    const std::string home = "HOME=" + folder_ + "/home";
-    char* const env[] = {
-        const_cast<char*>("PATH=/usr/sbin:/usr/bin:/sbin:/bin"),
-        const_cast<char*>(home.c_str()), nullptr};
-    const std::string conf = folder_ + "/cupsd.conf";
-    const std::string files = folder_ + "/cups-files.conf";
-    execle(kCupsd, kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(),
-           static_cast<char*>(nullptr), env);
-    _exit(127);
-  }
-  if (!waitUntilListening(20)) {
-    failure_ = "cupsd did not start:\n" + fileContents(folder_ + "/log/cupsd") +
-               fileContents(folder_ + "/log/error_log");
-    return;
-  }
+  if (!launch()) return;
   // The programs under test reach this print system only.
   setenv("CUPS_SERVER", socket().c_str(), 1);
   setenv("CUPS_SERVERROOT", (folder_ + "/client").c_str(), 1);
@@ -193,6 +171,51 @@ void PrivateCupsd::writeConfiguration(const std::vector<TestQueue>& queues,
   writeFile(folder_ + "/printers.conf", printers);
 }
 
+bool PrivateCupsd::launch() {
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int log = open((folder_ + "/log/cupsd").c_str(),
+                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(log, 1);
+    dup2(log, 2);
+    const int none = open("/dev/null", O_RDONLY);
+    dup2(none, 0);
+    const std::string home = "HOME=" + folder_ + "/home";
+    char* const env[] = {
+        const_cast<char*>("PATH=/usr/sbin:/usr/bin:/sbin:/bin"),
+        const_cast<char*>(home.c_str()), nullptr};
+    const std::string conf = folder_ + "/cupsd.conf";
+    const std::string files = folder_ + "/cups-files.conf";
+    execle(kCupsd, kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(),
+           static_cast<char*>(nullptr), env);
+    _exit(127);
+  }
+  if (!waitUntilListening(20)) {
+    failure_ = "cupsd did not start:\n" + fileContents(folder_ + "/log/cupsd") +
+               fileContents(folder_ + "/log/error_log");
+    return false;
+  }
+  return true;
+}
+
+bool PrivateCupsd::restart() {
+  stop();
+  return launch();
+}
+
+void PrivateCupsd::stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  kill(pid_, SIGCONT);  // also when it was stopped
+  int status = 0;
+  if (!waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 10,
+                 std::chrono::milliseconds(5))) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+}
+
 bool PrivateCupsd::waitUntilListening(double seconds) {
   bool ended = false;
   const bool listening = waitUntil(
@@ -207,17 +230,7 @@ bool PrivateCupsd::waitUntilListening(double seconds) {
   return listening && !ended;
 }
 
-PrivateCupsd::~PrivateCupsd() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    if (!waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 10,
-                   std::chrono::milliseconds(5))) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
-  }
-}
+PrivateCupsd::~PrivateCupsd() { stop(); }
 
 std::vector<TestJob> PrivateCupsd::jobs(const std::string& queue) const {
   std::vector<TestJob> found;

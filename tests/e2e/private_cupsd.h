@@ -60,6 +60,9 @@ class PrivateCupsd {
   std::string options(int id) const;
   /// The process id of cupsd.
   pid_t pid() const { return pid_; }
+  /// Stops cupsd (also when it was stopped by SIGSTOP) and starts it again
+  /// with what it kept; false when it does not come back.
+  bool restart();
   /// Waits until `queue` reports `reason`.
   bool waitForReason(const std::string& queue, const std::string& reason,
                      double seconds = 10) const;
@@ -67,6 +70,8 @@ class PrivateCupsd {
  private:
   void writeConfiguration(const std::vector<TestQueue>& queues,
                           const std::string& defaultQueue, int port) const;
+  bool launch();
+  void stop();
   bool waitUntilListening(double seconds);
 
   ScratchDirectory scratch_;

@@ -101,15 +101,11 @@ struct CloseHttp {
 struct FreeDest {
   void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
 };
-struct FreeDestInfo {
-  void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
-};
 struct FreeIpp {
   void operator()(ipp_t* ipp) const { ippDelete(ipp); }
 };
 using Http = std::unique_ptr<http_t, CloseHttp>;
 using Dest = std::unique_ptr<cups_dest_t, FreeDest>;
-using DestInfo = std::unique_ptr<cups_dinfo_t, FreeDestInfo>;
 using Ipp = std::unique_ptr<ipp_t, FreeIpp>;
 
 void tellProgram(char byte) { (void)!write(STDOUT_FILENO, &byte, 1); }
@@ -379,10 +375,21 @@ class CopyJob {
                              option(*dest_, "printer-is-accepting-jobs"),
                              option(*dest_, "printer-state-reasons")});
     if (state != PrinterFault::kNone) return state;
-    const Reply described = system_.ask(
-        [&] { info_.reset(cupsCopyDestInfo(http_.get(), dest_.get())); });
-    if (described != Reply::kAnswered) return faultOf(described);
-    return info_ ? PrinterFault::kNone : PrinterFault::kUnavailable;
+    // The queue's own resource on the print server, for the job's
+    // requests: no further question about the destination is needed.
+    const std::string uri(option(*dest_, "printer-uri-supported"));
+    std::array<char, 32> scheme{};
+    std::array<char, 256> user{}, host{}, resource{};
+    int port = 0;
+    if (uri.empty() ||
+        httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme.data(),
+                        scheme.size(), user.data(), user.size(), host.data(),
+                        host.size(), &port, resource.data(),
+                        resource.size()) < HTTP_URI_STATUS_OK) {
+      return PrinterFault::kUnavailable;
+    }
+    resource_ = resource.data();
+    return PrinterFault::kNone;
   }
 
   // A job held until its document is complete, with the options `lp -d
@@ -396,12 +403,24 @@ class CopyJob {
     }
     count = cupsAddOption("job-hold-until", "indefinite", count, &options);
     count = cupsAddOption("job-uuid", uuid_.c_str(), count, &options);
-    ipp_status_t status = IPP_STATUS_OK;
-    const Reply created = system_.ask([&] {
-      status = cupsCreateDestJob(http_.get(), dest_.get(), info_.get(), &job_,
-                                 kJobTitle, count, options);
-    });
+    Ipp request = printerRequest(IPP_OP_CREATE_JOB, *dest_);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name",
+                 nullptr, kJobTitle);
+    for (const ipp_tag_t group :
+         {IPP_TAG_OPERATION, IPP_TAG_JOB, IPP_TAG_SUBSCRIPTION}) {
+      cupsEncodeOptions2(request.get(), count, options, group);
+    }
     cupsFreeOptions(count, options);
+    Answer answer;
+    const Reply created = system_.ask([&] {
+      answer = doRequest(http_.get(), std::move(request), resource_.c_str());
+    });
+    ipp_attribute_t* id =
+        answer.ipp ? ippFindAttribute(answer.ipp.get(), "job-id",
+                                      IPP_TAG_INTEGER)
+                   : nullptr;
+    if (id != nullptr) job_ = ippGetInteger(id, 0);
+    const ipp_status_t status = answer.status;
     if (created == Reply::kAnswered && job_ != 0) guard_.add(job_);
     if (created == Reply::kAnswered &&
         status <= IPP_STATUS_OK_EVENTS_COMPLETE && job_ != 0) {
@@ -455,11 +474,16 @@ class CopyJob {
 
   // The copy, as the job's one document, text/plain, the last one.
   PrinterFault send() {
+    Ipp request = jobRequest(IPP_OP_SEND_DOCUMENT, *dest_, job_);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME,
+                 "document-name", nullptr, kJobTitle);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE,
+                 "document-format", nullptr, CUPS_FORMAT_TEXT);
+    ippAddBoolean(request.get(), IPP_TAG_OPERATION, "last-document", 1);
     http_status_t started = HTTP_STATUS_ERROR;
     const Reply opened = system_.ask([&] {
-      started =
-          cupsStartDestDocument(http_.get(), dest_.get(), info_.get(), job_,
-                                kJobTitle, CUPS_FORMAT_TEXT, 0, nullptr, 1);
+      started = cupsSendRequest(http_.get(), request.get(), resource_.c_str(),
+                                CUPS_LENGTH_VARIABLE);
     });
     if (opened != Reply::kAnswered) return faultOf(opened);
     if (started != HTTP_STATUS_CONTINUE) return PrinterFault::kIoError;
@@ -471,7 +495,8 @@ class CopyJob {
     if (copied == CopyEnd::kRefused) return PrinterFault::kIoError;
     ipp_status_t status = IPP_STATUS_OK;
     const Reply taken = system_.ask([&] {
-      status = cupsFinishDestDocument(http_.get(), dest_.get(), info_.get());
+      const Ipp answer(cupsGetResponse(http_.get(), resource_.c_str()));
+      status = cupsLastError();
     });
     if (taken != Reply::kAnswered) return faultOf(taken);
     return status <= IPP_STATUS_OK_EVENTS_COMPLETE ? PrinterFault::kNone
@@ -522,7 +547,7 @@ class CopyJob {
   PrintSystem system_;
   Http http_;
   Dest dest_;
-  DestInfo info_;
+  std::string resource_;  ///< the queue's, on the print server
   std::string uuid_;  ///< this run's mark on its job
   int job_ = 0;
   JobGuard guard_;  ///< last, so that it cancels with all the rest still there

@@ -410,6 +410,11 @@ TEST_P(LostAnswerRun, TheReportAndTheQueueAgree) {
                   std::chrono::milliseconds(kQuickPatienceMs), cupsd.pid()});
   ASSERT_TRUE(relay.listening());
   setenv("CUPS_SERVER", path.c_str(), 1);
+  // The default destination comes with its attributes; a named one is
+  // asked for by Get-Printer-Attributes.
+  if (lost.operation == IPP_OP_GET_PRINTER_ATTRIBUTES) {
+    setenv("PRINTER", "desk", 1);
+  }
   const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 30);
   relay.continueServer();
   ASSERT_FALSE(r.ending.timedOut);

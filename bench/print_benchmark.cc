@@ -35,12 +35,12 @@ double timeRun(std::vector<std::string> argv, const std::string& input) {
   args.push_back(nullptr);
   const auto start = Clock::now();
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr,
-                                  args.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid ||
-      !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
     return -1;
   }
   return std::chrono::duration<double, std::milli>(Clock::now() - start)
@@ -66,18 +66,22 @@ int main(int argc, char** argv) {
   const std::string folder = cupsd.folder();
   std::ofstream(folder + "/yes") << "5\n6\n1\ny\n";
   std::ofstream(folder + "/no") << "5\n6\n1\nn\n";
-  // The copy of that run: its sheet, as the program prints it.
+  // lp prints the very bytes of the program's copy.
+  if (timeRun({kVornekBinary}, folder + "/yes") < 0 ||
+      cupsd.jobs("desk").size() != 1) {
+    std::fprintf(stderr, "the program printed no copy\n");
+    return 1;
+  }
   std::ofstream(folder + "/copy")
-      << std::string(10 * 40, 'x');  // ten lines' worth of bytes
+      << cupsd.printed(cupsd.jobs("desk")[0].id).value_or("");
   const std::string lp = "/usr/bin/lp";
   std::vector<double> yes, no, lpTimes;
   for (int i = 0; i < runs; ++i) {
     // Side by side, so that the machine's load falls on each alike.
     yes.push_back(timeRun({kVornekBinary}, folder + "/yes"));
     no.push_back(timeRun({kVornekBinary}, folder + "/no"));
-    lpTimes.push_back(
-        timeRun({lp, "-d", "desk", "-t", "vornek", folder + "/copy"},
-                "/dev/null"));
+    lpTimes.push_back(timeRun(
+        {lp, "-d", "desk", "-t", "vornek", folder + "/copy"}, "/dev/null"));
     if (yes.back() < 0 || no.back() < 0 || lpTimes.back() < 0) {
       std::fprintf(stderr, "a run failed\n");
       return 1;
@@ -85,9 +89,10 @@ int main(int argc, char** argv) {
   }
   const double copy = median(yes) - median(no);
   const double byLp = median(lpTimes);
-  std::printf("printed copy (run with y minus run with n, median of %d): "
-              "%.2f ms\nlp of the same bytes: %.2f ms\n"
-              "ratio copy / lp: %.2f\n",
-              runs, copy, byLp, copy / byLp);
+  std::printf(
+      "printed copy (run with y minus run with n, median of %d): "
+      "%.2f ms\nlp of the same bytes: %.2f ms\n"
+      "ratio copy / lp: %.2f\n",
+      runs, copy, byLp, copy / byLp);
   return 0;
 }

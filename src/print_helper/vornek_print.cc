@@ -416,9 +416,9 @@ class CopyJob {
       answer = doRequest(http_.get(), std::move(request), resource_.c_str());
     });
     ipp_attribute_t* id =
-        answer.ipp ? ippFindAttribute(answer.ipp.get(), "job-id",
-                                      IPP_TAG_INTEGER)
-                   : nullptr;
+        answer.ipp
+            ? ippFindAttribute(answer.ipp.get(), "job-id", IPP_TAG_INTEGER)
+            : nullptr;
     if (id != nullptr) job_ = ippGetInteger(id, 0);
     const ipp_status_t status = answer.status;
     if (created == Reply::kAnswered && job_ != 0) guard_.add(job_);
@@ -548,7 +548,7 @@ class CopyJob {
   Http http_;
   Dest dest_;
   std::string resource_;  ///< the queue's, on the print server
-  std::string uuid_;  ///< this run's mark on its job
+  std::string uuid_;      ///< this run's mark on its job
   int job_ = 0;
   JobGuard guard_;  ///< last, so that it cancels with all the rest still there
 };

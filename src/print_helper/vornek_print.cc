@@ -421,7 +421,8 @@ class CopyJob {
             : nullptr;
     if (id != nullptr) job_ = ippGetInteger(id, 0);
     const ipp_status_t status = answer.status;
-    if (created == Reply::kAnswered && job_ != 0) guard_.add(job_);
+    // A job id, in whatever answer, is a job to cancel unless accepted.
+    if (job_ != 0) guard_.add(job_);
     if (created == Reply::kAnswered &&
         status <= IPP_STATUS_OK_EVENTS_COMPLETE && job_ != 0) {
       return PrinterFault::kNone;
@@ -513,7 +514,8 @@ class CopyJob {
       released = doRequest(
           http_.get(), jobRequest(IPP_OP_RELEASE_JOB, *dest_, job_), "/jobs/");
     });
-    if (reply == Reply::kAnswered && released.ok()) return PrinterFault::kNone;
+    // Released is released, also when a stop came meanwhile.
+    if (reply != Reply::kLost && released.ok()) return PrinterFault::kNone;
     http_.reset();
     if (reply == Reply::kStopped) return cancelReleased();
     // Lost, half an answer or a refusal: the job's state tells whether the

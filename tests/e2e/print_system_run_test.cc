@@ -529,6 +529,14 @@ TEST_P(ServerFaultRun, TheReportAndTheQueueAgree) {
   expectReportAndQueueAgree(cupsd, r, fault.report);
   EXPECT_TRUE(fault.rule.operation == 0 || relay.sawOperation());
   EXPECT_TRUE(fault.unseen == 0 || !relay.saw(fault.unseen));
+  if (*fault.report != '\0') return;
+  // Where the program prints, so does lp, through the same faults (lp makes
+  // neither Create-Job nor Release-Job).
+  const std::string file = cupsd.folder() + "/copy";
+  std::ofstream(file) << copyOf(r.out);
+  const PipedResult lp = runPiped("/bin/sh", "exec lp -d desk " + file, 40);
+  EXPECT_EQ(0, lp.ending.code) << lp.out << lp.err;
+  EXPECT_EQ(2u, cupsd.jobs("desk").size());
 }
 
 using std::chrono::milliseconds;

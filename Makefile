@@ -1,13 +1,15 @@
 # Front door for a fresh clone: `make run` builds the program and starts
 # it, `make test` builds everything and runs every check: the unit and
-# end-to-end tests, formatting and clang-tidy, the Windows program
-# cross-compiled and its tests under wine, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
+# end-to-end tests, formatting, clang-tidy and the manual's lint, the
+# Windows program cross-compiled and its tests under wine, the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
 # bounded time, and the Debian package with lintian, installed and
-# removed once. Both first check that what debian/control's Build-Depends
-# names is installed (`make deps` installs it).
-.PHONY: all deps build run test unit-test lint windows windows-test \
-        windows-package sanitize-test fuzz bench package try-package clean
+# removed once. Each first checks that the part of debian/control's
+# Build-Depends it needs is installed (scripts/deps): `make deps` installs
+# what `make run` needs, `make dev-deps` everything.
+.PHONY: all deps dev-deps build run test unit-test lint windows \
+        windows-test windows-package sanitize-test fuzz bench package \
+        try-package clean
 # The steps of `make test` run one after another, in the order given.
 .NOTPARALLEL:
 
@@ -19,7 +21,10 @@ PROGRAMS := vornek
 all: build
 
 deps:
-	scripts/deps install
+	scripts/deps install run
+
+dev-deps:
+	scripts/deps install test
 
 build:
 	scripts/deps ensure test
@@ -64,11 +69,15 @@ fuzz:
 bench: build
 	bench/run-benchmark
 
+# Only what dpkg-buildpackage needs; with DEB_BUILD_OPTIONS=nocheck not
+# even what the tests need.
 package:
-	scripts/deps ensure test
+	scripts/deps ensure package
 	scripts/package
 
+# lintian, then installed, run and removed once.
 try-package: package
+	scripts/deps ensure test
 	scripts/try-package
 
 test: unit-test lint windows-test windows-package sanitize-test fuzz \

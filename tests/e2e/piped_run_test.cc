@@ -46,6 +46,24 @@ TEST(PipedRun, AWholeRunEndsWithTheSheet) {
   EXPECT_EQ(kFixedLuckSheet, sheetOf(out, "Human")) << r.out;
 }
 
+// The README shows a session as the shell line that pipes the answers in,
+// then what the program writes: it must be what the program writes, to
+// the byte, trailing blanks included.
+TEST(PipedRun, TheReadmeShowsTheSessionAsThePipedRunWritesIt) {
+  const std::string command = "$ printf '5\\n6\\n1\\nn\\n' | vornek";
+  const std::string readme = fileContents(kReadme);
+  const std::size_t start = readme.find("\n" + command + "\n");
+  ASSERT_NE(std::string::npos, start)
+      << "no line " << command << " in " << kReadme;
+  const std::size_t from = start + command.size() + 2;
+  const std::size_t end = readme.find("\n```\n", from);
+  ASSERT_NE(std::string::npos, end);
+  const std::string shown = readme.substr(from, end + 1 - from);
+  const PipedResult r = runPiped(kTestBuildBinary, "5\n6\n1\nn\n");
+  EXPECT_EQ(0, r.ending.code);
+  EXPECT_EQ(r.out, shown);
+}
+
 TEST(PipedRun, TheProgramItselfEndsWithASheet) {
   const PipedResult r = runPiped(kVornekBinary, "5\n6\n1\nn\n");
   EXPECT_EQ(0, r.ending.code);

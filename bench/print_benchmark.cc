@@ -31,6 +31,7 @@ double timeRun(std::vector<std::string> argv, const std::string& input) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (std::string& arg : argv) args.push_back(arg.data());
   args.push_back(nullptr);
   const auto start = Clock::now();
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", cupsd.failure().c_str());
     return 1;
   }
-  const std::string folder = cupsd.folder();
+  const std::string& folder = cupsd.folder();
   std::ofstream(folder + "/yes") << "5\n6\n1\ny\n";
   std::ofstream(folder + "/no") << "5\n6\n1\nn\n";
   // lp prints the very bytes of the program's copy.

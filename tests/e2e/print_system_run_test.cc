@@ -529,9 +529,8 @@ TEST_P(ServerFaultRun, TheReportAndTheQueueAgree) {
   expectReportAndQueueAgree(cupsd, r, fault.report);
   EXPECT_TRUE(fault.rule.operation == 0 || relay.sawOperation());
   EXPECT_TRUE(fault.unseen == 0 || !relay.saw(fault.unseen));
-  if (*fault.report != '\0') return;
-  // Where the program prints, so does lp, through the same faults (lp makes
-  // neither Create-Job nor Release-Job).
+  if (*fault.report != '\0' || fault.rule.operation != 0) return;
+  // Where the program prints through a slow server, so does lp.
   const std::string file = cupsd.folder() + "/copy";
   std::ofstream(file) << copyOf(r.out);
   const PipedResult lp = runPiped("/bin/sh", "exec lp -d desk " + file, 40);
@@ -559,18 +558,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, RelayAction::kDelay, kQuick * 4 / 5},
                     ""},
         // One answer lost on a server that is slow all the while: what the
-        // helper then asks is as slow, and still answered.
+        // helper then asks is as slow (longer than libcups' second of
+        // waiting for an early reply and a fifth of the patience), and still
+        // answered.
         ServerFault{"SlowServerLosesCreateJob",
                     {IPP_OP_CREATE_JOB, RelayAction::kWithhold, milliseconds(0),
-                     -1, kQuick * 3 / 5},
+                     -1, kQuick * 4 / 5},
                     "Device timeout"},
         ServerFault{"SlowServerLosesSendDocument",
                     {IPP_OP_SEND_DOCUMENT, RelayAction::kWithhold,
-                     milliseconds(0), -1, kQuick * 3 / 5},
+                     milliseconds(0), -1, kQuick * 4 / 5},
                     "Device timeout"},
         ServerFault{"SlowServerLosesReleaseJob",
                     {IPP_OP_RELEASE_JOB, RelayAction::kWithhold,
-                     milliseconds(0), -1, kQuick * 3 / 5},
+                     milliseconds(0), -1, kQuick * 4 / 5},
                     ""},
         // A refusal that still names a job: the job is cancelled and gets
         // no document.

@@ -54,8 +54,9 @@ bool isPrintable(char32_t c);
 /// Columns a character takes on the screen: 0 for the characters of no
 /// width (combining marks, zero-width spaces and joiners, format
 /// characters), which a terminal puts with the character before them; 2
-/// for East Asian wide and fullwidth characters and emoji; 1 for every
-/// other.
+/// for East Asian wide and fullwidth characters and emoji shown as emoji;
+/// 1 for every other. The tables come from Unicode's data
+/// (text/unicode_widths.h, made by scripts/unicode-widths).
 int columnWidth(char32_t c);
 
 /// Number of bytes at the front of `text` below 0x80: characters of one

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace vornek {
 
@@ -32,7 +33,7 @@ SHORT countOf(std::string_view parameters) {
 }  // namespace
 
 DWORD ConsoleOutput::mode(DWORD found) {
-  return (found | ENABLE_PROCESSED_OUTPUT) & ~DWORD{ENABLE_WRAP_AT_EOL_OUTPUT};
+  return found | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
 }
 
 bool ConsoleOutput::write(std::string_view bytes) {
@@ -57,8 +58,43 @@ bool ConsoleOutput::write(std::string_view bytes) {
 }
 
 bool ConsoleOutput::writeText(std::string_view text) {
-  std::wstring wide = toUtf16(text);
+  const std::wstring wide = toUtf16(text);
   std::wstring_view rest = wide;
+  while (!rest.empty()) {
+    const wchar_t first = rest.front();
+    if (rowFilled_ && (first == L'\r' || first == L'\n')) {
+      rowFilled_ = false;
+      rest.remove_prefix(1);
+      if (first == L'\n') continue;  // the console is on the next row
+      // CR: to the start of the row filled, as on a terminal.
+      CONSOLE_SCREEN_BUFFER_INFO info{};
+      if (GetConsoleScreenBufferInfo(console_, &info) == 0) return false;
+      const COORD start{
+          0, static_cast<SHORT>(std::max(info.dwCursorPosition.Y - 1, 0))};
+      if (SetConsoleCursorPosition(console_, start) == 0) return false;
+      continue;
+    }
+    // A piece up to the next CR or LF, or a CR or LF alone.
+    const std::size_t end =
+        first == L'\r' || first == L'\n' ? 1 : rest.find_first_of(L"\r\n");
+    const std::wstring_view piece = rest.substr(0, end);
+    rest.remove_prefix(piece.size());
+    if (!writeUnits(piece)) return false;
+    if (piece.back() < L' ' || piece.back() == 0x7f) {
+      // A BEL leaves the cursor where it was; CR and LF end a row.
+      if (piece.back() != L'\a') rowFilled_ = false;
+      continue;
+    }
+    // The console takes the cursor to the start of the next row when a
+    // character fills the last column.
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(console_, &info) == 0) return false;
+    rowFilled_ = info.dwCursorPosition.X == 0;
+  }
+  return true;
+}
+
+bool ConsoleOutput::writeUnits(std::wstring_view rest) {
   while (!rest.empty()) {
     std::size_t chunk = std::min(rest.size(), kWriteChunk);
     // A surrogate pair is written in one piece.
@@ -86,6 +122,11 @@ bool ConsoleOutput::sequence(std::string_view parameters, char final) {
   const SMALL_RECT window = info.srWindow;
   const SHORT width = info.dwSize.X;
   COORD cursor = info.dwCursorPosition;
+  if (std::exchange(rowFilled_, false)) {
+    // Where a terminal keeps the cursor: in the last column of that row.
+    cursor = {static_cast<SHORT>(width - 1),
+              static_cast<SHORT>(std::max(cursor.Y - 1, 0))};
+  }
   const auto fill = [&](COORD from, SHORT rows, SHORT firstColumn) {
     const DWORD cells = static_cast<DWORD>(rows) * static_cast<DWORD>(width) -
                         static_cast<DWORD>(firstColumn);

@@ -13,8 +13,6 @@ struct Found {
   HANDLE output = nullptr;
   DWORD inputMode = 0;
   DWORD outputMode = 0;
-  UINT inputCodePage = 0;
-  UINT outputCodePage = 0;
   HANDLE breakEvent = nullptr;
   LPTOP_LEVEL_EXCEPTION_FILTER earlierFilter = nullptr;
 };
@@ -70,8 +68,6 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS* exception) {
 ConsoleSession::ConsoleSession() {
   found.input = consoleHandle(STD_INPUT_HANDLE, found.inputMode);
   found.output = consoleHandle(STD_OUTPUT_HANDLE, found.outputMode);
-  found.inputCodePage = GetConsoleCP();
-  found.outputCodePage = GetConsoleOutputCP();
   found.breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   active.store(true);
   found.earlierFilter = SetUnhandledExceptionFilter(onCrash);
@@ -109,13 +105,6 @@ void ConsoleSession::restore() {
   // when the console refuses its own state back.
   if (found.input != nullptr) SetConsoleMode(found.input, found.inputMode);
   if (found.output != nullptr) SetConsoleMode(found.output, found.outputMode);
-  if (found.inputCodePage != 0 && GetConsoleCP() != found.inputCodePage) {
-    SetConsoleCP(found.inputCodePage);
-  }
-  if (found.outputCodePage != 0 &&
-      GetConsoleOutputCP() != found.outputCodePage) {
-    SetConsoleOutputCP(found.outputCodePage);
-  }
 }
 
 }  // namespace vornek

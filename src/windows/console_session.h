@@ -5,13 +5,13 @@
 
 namespace vornek {
 
-/// The console as the program found it: its input and output modes and
-/// its code pages, given back when the session ends and also on the ends
-/// that the program's own code never sees: Ctrl+Break, the console window
-/// closed, a logoff or shutdown, a crash. Ctrl+C while the session holds
-/// the break is recorded for the program to act on (a break event wakes
-/// its waits); otherwise it ends the process as by default, the console
-/// given back first. One per process.
+/// The console as the program found it: its input and output modes (the
+/// program leaves its code pages alone), given back when the session ends
+/// and also on the ends that the program's own code never sees:
+/// Ctrl+Break, the console window closed, a logoff or shutdown, a crash.
+/// Ctrl+C while the session holds the break is recorded for the program to
+/// act on (a break event wakes its waits); otherwise it ends the process as
+/// by default, the console given back first. One per process.
 class ConsoleSession {
  public:
   /// Saves the console's state and starts watching the ends.

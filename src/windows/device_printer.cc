@@ -93,12 +93,18 @@ PrinterFault WindowsDevicePrinter::send(std::string_view bytes) {
     const PrinterFault opened = open();
     if (opened != PrinterFault::kNone) return opened;
   }
+  return writeWhole(bytes, [this](std::string_view part, DWORD& written) {
+    return write(part, written);
+  });
+}
+
+PrinterFault writeWhole(std::string_view bytes, const DeviceWrite& write) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const PrinterFault fault = write(bytes, written);
     if (fault != PrinterFault::kNone) return fault;
     if (written == 0) return PrinterFault::kIoError;  // takes nothing at all
-    bytes.remove_prefix(written);
+    bytes.remove_prefix(std::min<std::size_t>(written, bytes.size()));
   }
   return PrinterFault::kNone;
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,15 @@ namespace vornek {
 
 /// The fault a failed write's error code (GetLastError) means.
 PrinterFault faultOfWriteError(DWORD error);
+
+/// One write of a device: writes a part of `bytes`, at least one byte when
+/// the device works, and says how many in `written`.
+using DeviceWrite =
+    std::function<PrinterFault(std::string_view bytes, DWORD& written)>;
+
+/// Writes the whole of `bytes` through `write`, part after part; a device
+/// that takes none of them at all is an I/O error.
+PrinterFault writeWhole(std::string_view bytes, const DeviceWrite& write);
 
 /// The printer on a device or a file, such as LPT1: opened when the first
 /// character is sent (never created), written at its end, kept open until

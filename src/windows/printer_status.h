@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <string_view>
+
 #include "console/printer_fault.h"
 
 namespace vornek {
@@ -12,6 +14,8 @@ namespace vornek {
 struct PrinterState {
   DWORD status = 0;      ///< PRINTER_STATUS_* bits
   DWORD attributes = 0;  ///< PRINTER_ATTRIBUTE_* bits
+  /// Its port asks the user for a file name when a document begins.
+  bool asksForFileName = false;
 };
 
 /// A state bit that keeps the copy from going, and the fault it means.
@@ -58,6 +62,73 @@ constexpr PrinterFault faultOfPrinterState(PrinterState state) {
     if ((state.attributes & rule.bit) != 0) return rule.fault;
   }
   return PrinterFault::kNone;
+}
+
+/// The job's status bits that mean the copy will not print, once the
+/// spooler holds the whole document, and the fault each means, as the
+/// same state of the print queue means on other systems: a job deleted,
+/// then the paper, then the particular faults, then a printer that is not
+/// ready or a job held; the bare error bit last. Every other bit
+/// (spooling, printing, printed, ...) lets the copy go.
+inline constexpr PrinterStateRule kJobStatusRules[] = {
+    {JOB_STATUS_DELETING, PrinterFault::kIoError},
+    {JOB_STATUS_DELETED, PrinterFault::kIoError},
+    {JOB_STATUS_PAPEROUT, PrinterFault::kOutOfPaper},
+    {JOB_STATUS_BLOCKED_DEVQ, PrinterFault::kFault},
+    {JOB_STATUS_USER_INTERVENTION, PrinterFault::kFault},
+    {JOB_STATUS_OFFLINE, PrinterFault::kTimeout},
+    {JOB_STATUS_PAUSED, PrinterFault::kTimeout},
+    {JOB_STATUS_ERROR, PrinterFault::kFault},
+};
+
+/// Whether a job in `status` will print, and if not, why: the first rule
+/// whose bit is set.
+constexpr PrinterFault faultOfJobStatus(DWORD status) {
+  for (const PrinterStateRule& rule : kJobStatusRules) {
+    if ((status & rule.bit) != 0) return rule.fault;
+  }
+  return PrinterFault::kNone;
+}
+
+/// The ports that ask the user for a file name when a document begins (a
+/// Save As dialog): print to file, and the PDF and XPS writers.
+inline constexpr std::wstring_view kFileNamePorts[] = {
+    L"FILE:",
+    L"PORTPROMPT:",
+    L"XPSPort:",
+};
+
+/// True when one of the printer's ports (`ports`, comma-separated) asks for
+/// a file name; the names in any case of letters.
+constexpr bool portsAskForFileName(std::wstring_view ports) {
+  const auto lower = [](wchar_t c) {
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+  };
+  const auto same = [&](std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+  };
+  while (!ports.empty()) {
+    const std::size_t comma = ports.find(L',');
+    std::wstring_view port = ports.substr(0, comma);
+    while (!port.empty() && port.front() == L' ') port.remove_prefix(1);
+    for (std::wstring_view asking : kFileNamePorts) {
+      if (same(port, asking)) return true;
+    }
+    if (comma == std::wstring_view::npos) break;
+    ports.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+/// The state of a printer as the spooler describes it.
+inline PrinterState printerStateOf(const PRINTER_INFO_2W& info) {
+  return PrinterState{
+      info.Status, info.Attributes,
+      info.pPortName != nullptr && portsAskForFileName(info.pPortName)};
 }
 
 }  // namespace vornek

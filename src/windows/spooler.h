@@ -1,6 +1,8 @@
 #ifndef VORNEK_WINDOWS_SPOOLER_H_
 #define VORNEK_WINDOWS_SPOOLER_H_
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
 
@@ -30,8 +32,9 @@ struct Spooler {
   /// CreateDCW for `printer`, with the copy's fixed-pitch font selected:
   /// its pages, none when no device context can be made.
   virtual std::optional<PageLayout> openDevice(const std::wstring& printer) = 0;
-  /// StartDocW: a document called `name`.
-  virtual bool startDocument(const std::wstring& name) = 0;
+  /// StartDocW: a document called `name`; its job's id, none when it
+  /// cannot begin.
+  virtual std::optional<DWORD> startDocument(const std::wstring& name) = 0;
   /// StartPage.
   virtual bool startPage() = 0;
   /// TextOutW: one line of text, its top `top` below the top of the
@@ -43,6 +46,14 @@ struct Spooler {
   virtual bool endDocument() = 0;
   /// AbortDoc: the document is thrown away.
   virtual void abortDocument() = 0;
+  /// OpenPrinterW, GetJobW level 1 and ClosePrinter: the JOB_STATUS_* bits
+  /// of job `job` of `printer`, none when the spooler no longer has it.
+  virtual std::optional<DWORD> jobStatus(const std::wstring& printer,
+                                         DWORD job) = 0;
+  /// OpenPrinterW, SetJobW with JOB_CONTROL_DELETE and ClosePrinter: job
+  /// `job` of `printer` is deleted; false when the spooler refused. Called
+  /// while another call of the copy may still be out, from another thread.
+  virtual bool deleteJob(const std::wstring& printer, DWORD job) = 0;
 };
 
 }  // namespace vornek

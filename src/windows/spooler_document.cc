@@ -28,14 +28,21 @@ PrinterFault SpoolerDocument::begin() {
   const std::optional<PageLayout> page = spooler_->openDevice(*printer);
   if (!page) return PrinterFault::kUnavailable;
   page_ = *page;
-  if (!spooler_->startDocument(std::wstring(kDocumentName))) {
-    return PrinterFault::kIoError;
-  }
+  printer_ = *printer;
+  // A printer that asks for a file name shows its dialog now: the user is
+  // waited for.
+  unbounded_ = state->asksForFileName;
+  const std::optional<DWORD> job =
+      spooler_->startDocument(std::wstring(kDocumentName));
+  unbounded_ = false;
+  if (!job) return PrinterFault::kIoError;
+  job_ = *job;
   documentOpen_ = true;
   return PrinterFault::kNone;
 }
 
 PrinterFault SpoolerDocument::drawLine(std::string_view line) {
+  if (givenUp_) return PrinterFault::kIoError;
   // A page takes as many lines as fit, but always at least one.
   if (pageOpen_ && top_ > 0 && top_ + page_.lineHeight > page_.height) {
     pageOpen_ = false;
@@ -92,9 +99,27 @@ PrinterFault SpoolerDocument::finish() {
     pageOpen_ = false;
     if (!spooler_->endPage()) return fail(PrinterFault::kIoError);
   }
+  if (givenUp_) return fail(PrinterFault::kIoError);
   documentOpen_ = false;
-  if (!spooler_->endDocument()) return fail(PrinterFault::kIoError);
-  return PrinterFault::kNone;
+  unbounded_ = true;
+  const bool taken = spooler_->endDocument();
+  unbounded_ = false;
+  if (!taken) return fail(PrinterFault::kIoError);
+  // The job as the spooler holds it now: gone on already (printed, or
+  // passed to the print server), or kept back by its printer's state.
+  const std::optional<DWORD> status = spooler_->jobStatus(printer_, job_);
+  const PrinterFault jobFault =
+      status ? faultOfJobStatus(*status) : PrinterFault::kNone;
+  if (jobFault != PrinterFault::kNone) {
+    (void)deleteJob();  // a job deleted already is none the worse
+    fault_ = jobFault;
+  }
+  return jobFault;
+}
+
+bool SpoolerDocument::deleteJob() {
+  const DWORD job = job_.load();
+  return job != 0 && spooler_->deleteJob(printer_, job);
 }
 
 void SpoolerDocument::abandon() {

@@ -14,6 +14,10 @@ namespace vornek {
 
 namespace {
 
+// The share of the patience that a job given up on is waited on to be
+// deleted.
+constexpr int kDeletePatienceShare = 5;
+
 // The exit status of a run that ended while a spooler call it gave up on
 // had not come back; -1 while there is none.
 std::atomic<int> stuckRunStatus{-1};
@@ -64,6 +68,8 @@ struct SpoolerPrinter::Worker {
 
   SpoolerDocument document;
   Event done;
+  Event deleted;                      // the job given up on was deleted
+  std::atomic<bool> deleting{false};  // its deletion still out
   std::mutex mutex;
   std::condition_variable wake;
   Task task;          // posted, not yet taken
@@ -93,12 +99,13 @@ SpoolerPrinter::~SpoolerPrinter() {
   worker_->wake.notify_one();
   if (idle) {
     thread_.join();
-    return;
+    if (!worker_->deleting.load()) return;
+  } else {
+    thread_.detach();
   }
   // A call that never comes back must not hold up the end of the run. It
   // was given up on, so the run ended on this printer's fault: broken off
   // by the user, or with the error report.
-  thread_.detach();
   endStuck_(gaveUp_ == PrinterFault::kBreak ? kExitBreak : kExitError);
 }
 
@@ -118,15 +125,44 @@ PrinterFault SpoolerPrinter::run(Task task) {
     worker_->busy = true;
   }
   worker_->wake.notify_one();
-  const PrinterFault waited = waitForPrinter(
-      worker_->done.handle(), PrinterClock::now() + patience_, watch_);
-  const std::lock_guard lock(worker_->mutex);
-  if (waited != PrinterFault::kNone) {
+  PrinterFault waited = PrinterFault::kNone;
+  do {
+    waited = waitForPrinter(worker_->done.handle(),
+                            PrinterClock::now() + patience_, watch_);
+  } while (waited == PrinterFault::kTimeout &&
+           worker_->document.waitsUnbounded());
+  {
+    const std::lock_guard lock(worker_->mutex);
+    if (waited == PrinterFault::kNone) return worker_->result;
     worker_->abandoned = true;
     gaveUp_ = waited;
-    return waited;
   }
-  return worker_->result;
+  worker_->document.giveUp();
+  deleteJob();
+  return waited;
+}
+
+void SpoolerPrinter::deleteJob() {
+  // On a thread of its own, as the spooler may not answer this either,
+  // waited for a fifth of the patience.
+  if (!worker_->deleted.ok()) return;
+  worker_->deleting = true;
+  try {
+    std::thread([worker = worker_] {
+      (void)worker->document.deleteJob();
+      worker->deleting = false;
+      SetEvent(worker->deleted.handle());
+    }).detach();
+  } catch (const std::system_error&) {
+    worker_->deleting = false;
+    return;  // the document is thrown away when its call comes back
+  }
+  const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(
+      patience_ / kDeletePatienceShare);
+  // In time or not, the run goes on with its report; a job not deleted is
+  // thrown away when the call out comes back.
+  WaitForSingleObject(worker_->deleted.handle(),
+                      static_cast<DWORD>(bound.count()));
 }
 
 PrinterFault SpoolerPrinter::send(std::string_view bytes) {

@@ -26,8 +26,11 @@ void endProcessAtExit(int exitStatus);
 /// document on the user's default printer (SpoolerDocument). The spooler's
 /// calls run on a thread of their own, started with the first character,
 /// so that every wait for them is bounded by the printer's patience and can
-/// be broken off by the user; a copy given up on is thrown away as soon as
-/// the spooler lets it.
+/// be broken off by the user, but for a file name the user is asked for and
+/// the spooler's taking of the whole document, which are waited for as long
+/// as they take (Ctrl+C still breaks off). A copy given up on has its job
+/// deleted by its id at once, and is thrown away when the call out comes
+/// back.
 class SpoolerPrinter final : public PrinterPort {
  public:
   /// A printer through `spooler`, whose waits go through `watch` and last
@@ -52,6 +55,7 @@ class SpoolerPrinter final : public PrinterPort {
   struct Worker;
   using Task = std::function<PrinterFault(SpoolerDocument&)>;
   PrinterFault run(Task task);
+  void deleteJob();
 
   std::shared_ptr<Worker> worker_;  // shared with its thread
   std::thread thread_;

@@ -89,12 +89,15 @@ WindowsScreen::WindowsScreen()
       console_(session_.consoleOutput()),
       output_(console_) {
   if (console_ == nullptr) return;
-  // UTF-8 for whatever else writes bytes to the console; the screen itself
-  // writes UTF-16.
-  SetConsoleOutputCP(CP_UTF8);
+  // The screen writes UTF-16, so the code pages stay as they are; so does
+  // the mode where it is already what the screen needs, and a process
+  // ended from outside, which cannot give anything back, leaves the
+  // console as it was. A console that refuses the mode shows the screen
+  // as it can.
   DWORD mode = 0;
-  if (GetConsoleMode(console_, &mode) != 0) {
-    SetConsoleMode(console_, ConsoleOutput::mode(mode));
+  if (GetConsoleMode(console_, &mode) != 0 &&
+      ConsoleOutput::mode(mode) != mode) {
+    (void)SetConsoleMode(console_, ConsoleOutput::mode(mode));
   }
 }
 
@@ -158,7 +161,11 @@ void WindowsKeyboard::holdTerminal() {
   if (mode_ == KeyboardMode::kEditor && !setInputMode(keyInputMode(found))) {
     mode_ = KeyboardMode::kCooked;
   }
-  if (mode_ == KeyboardMode::kCooked) setInputMode(lineInputMode(found));
+  // A console that refuses line editing too is read as it is, line by
+  // line, and the answers are shown once taken, as from a pipe.
+  if (mode_ == KeyboardMode::kCooked && !setInputMode(lineInputMode(found))) {
+    mode_ = KeyboardMode::kLines;
+  }
 }
 
 void WindowsKeyboard::releaseTerminal() {
@@ -301,9 +308,12 @@ KeyboardLine WindowsKeyboard::readLine() {
 }
 
 void WindowsKeyboard::discardTypeAhead() {
+  // A console that refuses to drop its input has it read and dropped.
+  if (console_ != nullptr && FlushConsoleInputBuffer(console_) == 0) {
+    takeQueuedKeys();
+  }
   buffer_.clear();
   bufferStart_ = 0;
-  if (console_ != nullptr) FlushConsoleInputBuffer(console_);
 }
 
 void WindowsKeyboard::waitForKey() {

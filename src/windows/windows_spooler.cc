@@ -63,7 +63,9 @@ bool WindowsSpooler::load() {
   return find(library_, "GetDefaultPrinterW", getDefaultPrinter_) &&
          find(library_, "OpenPrinterW", openPrinter_) &&
          find(library_, "GetPrinterW", getPrinter_) &&
-         find(library_, "ClosePrinter", closePrinter_);
+         find(library_, "ClosePrinter", closePrinter_) &&
+         find(library_, "GetJobW", getJob_) &&
+         find(library_, "SetJobW", setJob_);
 }
 
 std::optional<std::wstring> WindowsSpooler::defaultPrinter() {
@@ -97,7 +99,7 @@ std::optional<PrinterState> WindowsSpooler::printerState(
                    &size)) {
     return std::nullopt;
   }
-  return PrinterState{info.front().Status, info.front().Attributes};
+  return printerStateOf(info.front());
 }
 
 bool WindowsSpooler::selectFont() {
@@ -144,11 +146,13 @@ std::optional<PageLayout> WindowsSpooler::openDevice(
   return page;
 }
 
-bool WindowsSpooler::startDocument(const std::wstring& name) {
+std::optional<DWORD> WindowsSpooler::startDocument(const std::wstring& name) {
   DOCINFOW document{};
   document.cbSize = sizeof document;
   document.lpszDocName = name.c_str();
-  return StartDocW(device_, &document) > 0;
+  const int job = StartDocW(device_, &document);
+  if (job <= 0) return std::nullopt;
+  return static_cast<DWORD>(job);
 }
 
 bool WindowsSpooler::startPage() { return StartPage(device_) > 0; }
@@ -164,5 +168,33 @@ bool WindowsSpooler::endPage() { return EndPage(device_) > 0; }
 bool WindowsSpooler::endDocument() { return EndDoc(device_) > 0; }
 
 void WindowsSpooler::abortDocument() { AbortDoc(device_); }
+
+std::optional<DWORD> WindowsSpooler::jobStatus(const std::wstring& printer,
+                                               DWORD job) {
+  std::wstring name = printer;
+  HANDLE handle = nullptr;
+  if (!openPrinter_(name.data(), &handle, nullptr)) return std::nullopt;
+  const OpenPrinter open(handle, closePrinter_);
+  DWORD size = 0;
+  if (getJob_(handle, job, 1, nullptr, 0, &size) ||
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) {
+    return std::nullopt;  // no such job (any more)
+  }
+  // JOB_INFO_1 and the strings it points to, suitably aligned.
+  std::vector<JOB_INFO_1W> info(size / sizeof(JOB_INFO_1W) + 1);
+  if (!getJob_(handle, job, 1, reinterpret_cast<BYTE*>(info.data()),
+               static_cast<DWORD>(info.size() * sizeof(JOB_INFO_1W)), &size)) {
+    return std::nullopt;
+  }
+  return info.front().Status;
+}
+
+bool WindowsSpooler::deleteJob(const std::wstring& printer, DWORD job) {
+  std::wstring name = printer;
+  HANDLE handle = nullptr;
+  if (!openPrinter_(name.data(), &handle, nullptr)) return false;
+  const OpenPrinter open(handle, closePrinter_);
+  return setJob_(handle, job, 0, nullptr, JOB_CONTROL_DELETE) != FALSE;
+}
 
 }  // namespace vornek

@@ -25,12 +25,15 @@ class WindowsSpooler final : public Spooler {
   std::optional<PrinterState> printerState(
       const std::wstring& printer) override;
   std::optional<PageLayout> openDevice(const std::wstring& printer) override;
-  bool startDocument(const std::wstring& name) override;
+  std::optional<DWORD> startDocument(const std::wstring& name) override;
   bool startPage() override;
   bool drawLine(int top, const std::wstring& text) override;
   bool endPage() override;
   bool endDocument() override;
   void abortDocument() override;
+  std::optional<DWORD> jobStatus(const std::wstring& printer,
+                                 DWORD job) override;
+  bool deleteJob(const std::wstring& printer, DWORD job) override;
 
  private:
   bool load();
@@ -41,6 +44,8 @@ class WindowsSpooler final : public Spooler {
   decltype(&OpenPrinterW) openPrinter_ = nullptr;
   decltype(&GetPrinterW) getPrinter_ = nullptr;
   decltype(&ClosePrinter) closePrinter_ = nullptr;
+  decltype(&GetJobW) getJob_ = nullptr;
+  decltype(&SetJobW) setJob_ = nullptr;
   HDC device_ = nullptr;
   HFONT font_ = nullptr;
   HGDIOBJ deviceFont_ = nullptr;  // the device's own, selected back at the end

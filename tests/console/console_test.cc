@@ -131,6 +131,35 @@ TEST(ReadAnswer, APipedTranscriptCountsColumnsNotBytes) {
             fake.rows());
 }
 
+TEST(ReadAnswer, AnAnswerNobodySawTypedIsWrittenToTheScreen) {
+  // Only a terminal that echoed the typing shows the answer already; a
+  // file behind a typing terminal holds each answer all the same.
+  struct Case {
+    KeyboardMode keyboard;
+    bool screenIsTerminal;
+    bool written;
+  };
+  const Case cases[] = {
+      {KeyboardMode::kLines, false, true},
+      {KeyboardMode::kLines, true, true},
+      {KeyboardMode::kCooked, false, true},
+      {KeyboardMode::kCooked, true, false},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fake(c.screenIsTerminal);
+    fake.keyboard.keyboardMode = c.keyboard;
+    fake.answer({"1,2", "7"});
+    float value = 0;
+    withConsole(fake, [&](Console& console) { value = console.readNumber(); });
+    EXPECT_EQ(7.0f, value);
+    const std::string shown = fake.screenBytes();
+    for (const char* answer : {"? 1,2", "? 7"}) {
+      EXPECT_EQ(c.written, shown.find(answer) != std::string::npos)
+          << answer << " screen is terminal: " << c.screenIsTerminal;
+    }
+  }
+}
+
 TEST(ReadAnswer, EndOfInputEndsTheRunWithAReport) {
   FakePlatform fake;
   const int status = withConsole(fake, [](Console& c) { c.readNumber(); });

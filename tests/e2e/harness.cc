@@ -148,7 +148,8 @@ TerminalRun::TerminalRun(const std::string& binary, int columns,
       }()) {}
 
 TerminalRun::TerminalRun(const std::string& binary,
-                         const TerminalOptions& options) {
+                         const TerminalOptions& options)
+    : screen_(25, false, options.columns) {
   struct winsize size {};
   size.ws_row = 25;
   size.ws_col = static_cast<unsigned short>(options.columns);

@@ -186,8 +186,10 @@ void IppRelay::fromClient(Link& link, bool& open) {
   }
   if (link.swallowing) return;
   sendAll(link.server, bytes);
-  if (link.chosen && rule_.action == RelayAction::kStop && !stopped_ &&
+  // Once: a server continued goes on with the rest of the request.
+  if (link.chosen && rule_.action == RelayAction::kStop && !stoppedOnce_ &&
       rule_.server > 0) {
+    stoppedOnce_ = true;
     stopped_ = kill(rule_.server, SIGSTOP) == 0;
   }
 }

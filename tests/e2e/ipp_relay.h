@@ -89,6 +89,7 @@ class IppRelay {
   std::atomic<bool> seen_{false};
   std::atomic<bool> stopped_{false};
   std::atomic<unsigned long long> operations_{0};  ///< bit of each seen
+  bool stoppedOnce_ = false;  ///< only the relay's thread touches it
   std::vector<Link> links_;
   std::thread thread_;
 };

@@ -216,11 +216,11 @@ TEST(TerminalRun, CtrlCBreaksTheRunAndRestoresTheTerminal) {
   EXPECT_TRUE(run.hasSettingsBefore());
 }
 
-// A key that sends several bytes (an arrow, a character beyond ASCII) is
+// A key that sends several bytes (an arrow, F1, a character beyond ASCII) is
 // one key; what is typed after it is left to the shell.
 TEST(TerminalRun, AnErrorReportWaitsForOneKey) {
-  for (const char* key :
-       {"x", "\x1b[A", "\xc3\xa9", "\xe6\x97\xa5", "\xf0\x9f\x98\x80"}) {
+  for (const char* key : {"x", "\x1b[A", "\x1bOP", "\xc3\xa9", "\xe6\x97\xa5",
+                          "\xf0\x9f\x98\x80"}) {
     TerminalRun run(kVornekBinary);
     // Hit points beyond the float range.
     ASSERT_TRUE(run.answer("What level", "2E38\r6\r1\rn\r"));
@@ -602,6 +602,8 @@ TEST(TerminalRun, TheSuspendKeyStopsTheRunWhereTheTerminalWould) {
        '\x1a', false},
       {"stty susp undef", with([](auto& o) { o.suspendKey = _POSIX_VDISABLE; }),
        '\x1a', false},
+      {"NUL after stty susp undef",
+       with([](auto& o) { o.suspendKey = _POSIX_VDISABLE; }), '\0', false},
       {"stty -isig", with([](auto& o) { o.localFlagsOff = ISIG; }), '\x1a',
        false},
       {"a group that cannot stop", with([](auto& o) { o.ownSession = true; }),

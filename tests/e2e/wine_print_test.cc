@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -192,6 +193,43 @@ TEST(WineQuickPrint, APrintServerThatNeverAnswersIsATimeout) {
   EXPECT_TRUE(cupsd.jobs("desk").empty());
 }
 
+// The print server stops with the Send-Document of wine's spooler, which
+// hands the document on while it takes it: the run waits for the spooler
+// past its patience (a copy taken may have been passed on, so a report
+// could not be true), and once the server goes on the copy prints once and
+// the run ends as usual.
+TEST(WineQuickPrint, ACopyTheSpoolerIsTakingIsWaitedFor) {
+  const ScratchDirectory scratch;
+  const std::string run = scratch.file("run");
+  if (!writeWineRun(run, "VORNEK_WINDOWS_QUICK_PRINT_BUILD")) {
+    GTEST_SKIP() << kNoWine;
+  }
+  const PrivateCupsd cupsd({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  IppRelay relay(path, cupsd.socket(),
+                 {IPP_OP_SEND_DOCUMENT, RelayAction::kStop,
+                  std::chrono::milliseconds(0), cupsd.pid()});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  PipedOptions options;
+  options.input = kCopyAnswers;
+  PipedRun windows(run, options);
+  ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, kRunSeconds));
+  // Three times the build's patience of one second.
+  EXPECT_FALSE(windows.waitForOutput("Device", 3));
+  relay.continueServer();
+  const PipedResult r = windows.finish(kRunSeconds);
+  ASSERT_FALSE(r.ending.timedOut);
+  EXPECT_EQ(0, r.ending.code) << r.out;
+  std::vector<TestJob> jobs;
+  waitUntil([&] { return !(jobs = cupsd.jobs("desk")).empty(); }, 5);
+  ASSERT_EQ(1u, jobs.size()) << fileContents(cupsd.folder() + "/log/error_log");
+  const std::optional<std::string> printed = cupsd.printed(jobs[0].id);
+  ASSERT_TRUE(printed.has_value());
+  EXPECT_EQ(copyLinesOf(r.out), textOf(*printed));
+}
+
 // Ctrl+C at wine's console while the spooler is waited on, its print
 // server never answering the job: the run is broken off as at a question,
 // and ends when a key is pressed. (The job, not the print queues: while
@@ -223,6 +261,40 @@ TEST(WineTerminalPrint, CtrlCWhileTheSpoolerIsWaitedOnBreaksTheRunOff) {
   const Ending end = run.waitForEnd(kRunSeconds);
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(130, end.code);
+}
+
+// Ctrl+C while wine's spooler hands the document on, its print server
+// stopped with the Send-Document: the run is broken off at once. The
+// spooler has the whole document then and cannot call it back, so the
+// copy may still print once the server goes on (README.txt says so); it
+// never prints twice.
+TEST(WineTerminalPrint, CtrlCWhileTheSpoolerHandsTheCopyOnBreaksTheRunOff) {
+  const ScratchDirectory scratch;
+  const std::string script = scratch.file("run");
+  if (!writeWineRun(script, "VORNEK_WINDOWS_PROGRAM")) GTEST_SKIP() << kNoWine;
+  const PrivateCupsd cupsd({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  IppRelay relay(path, cupsd.socket(),
+                 {IPP_OP_SEND_DOCUMENT, RelayAction::kStop,
+                  std::chrono::milliseconds(0), cupsd.pid()});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  TerminalRun run(script);
+  ASSERT_TRUE(run.waitForText("What level", kRunSeconds));
+  ASSERT_TRUE(run.waitForRawMode(kRunSeconds));
+  for (const char* keys : {"5\r", "6\r", "1\r", "y\r"}) run.typeAtOnce(keys);
+  ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, kRunSeconds));
+  run.typeAtOnce("\x03");
+  ASSERT_TRUE(run.waitForText("Hit any key to return to system", kRunSeconds))
+      << run.output();
+  EXPECT_TRUE(run.waitForText("*Break*", 0)) << run.output();
+  relay.continueServer();
+  run.typeAtOnce("x");
+  const Ending end = run.waitForEnd(kRunSeconds);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(130, end.code);
+  EXPECT_LE(cupsd.jobs("desk").size(), 1u);
 }
 
 // The printer-device build on Windows: the test build prints to

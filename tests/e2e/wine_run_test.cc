@@ -45,7 +45,8 @@ std::string windowsPath(const std::string& path) {
 // variable `variable`, and so is the program it is given to run, if any.
 class WineProgram {
  public:
-  explicit WineProgram(const char* variable, const char* argument = nullptr) {
+  explicit WineProgram(const char* variable, const char* argument = nullptr,
+                       const char* flag = nullptr) {
     const std::string wine = environment("VORNEK_WINE64");
     const std::string program = environment(variable);
     if (wine.empty() || program.empty()) return;
@@ -54,6 +55,7 @@ class WineProgram {
       if (environment(argument).empty()) return;
       arguments = " '" + windowsPath(environment(argument)) + "'";
     }
+    if (flag != nullptr) arguments = std::string(" ") + flag + arguments;
     path_ = scratch_.file("run");
     // Wine reads the terminal's keys in the locale's character set; a
     // terminal that sends UTF-8 has a UTF-8 locale.
@@ -318,6 +320,25 @@ TEST(WineTerminal, EveryScreenIsTheHosts) {
        {{level, "2E38\r6\r1\rn\r"}, {keyPrompt, "\x03"}}},
       {"the end of input", {{level, "\x04"}, {keyPrompt, "x"}}},
       {"type-ahead", {{level, "5\r6\r1\rn\r"}}},
+      // A console narrower than the program's rows wraps them, as a
+      // terminal does.
+      {"a whole run at 60 columns",
+       {{level, "5\r"},
+        {"What race", "6\r"},
+        {"What class", "1\r"},
+        {"(Y/N)", "n\r"}},
+       60},
+      {"a whole run at 79 columns",
+       {{level, "5\r"},
+        {"What race", "6\r"},
+        {"What class", "1\r"},
+        {"(Y/N)", "n\r"}},
+       79},
+      {"70 characters typed at 60 columns",
+       {{level, std::string(70, '7')},
+        {std::string(12, '7'), "\x1b[H\x1b[3~\x1b[F8\x03", true, 0, true},
+        {keyPrompt, "x"}},
+       60},
   };
   for (const TerminalCase& c : cases) {
     const Screens host = hostScreens(c);
@@ -461,6 +482,24 @@ TEST(WineConsole, ModesAndCodePagesAreGivenBackOnEveryEnd) {
         << shown(run.screen().rows());
     EXPECT_EQ(0, run.waitForEnd(kWineSeconds).code) << end.name;
   }
+}
+
+// Ended from outside (taskkill /F, Task Manager), the program can give
+// nothing back: it leaves the console's output mode and code pages as they
+// were (its screen is written as UTF-16 and wraps as the console does).
+// Only the input mode of the question it was at stays changed.
+TEST(WineConsole, AKillFromOutsideLeavesTheOutputAsItWas) {
+  const WineProgram probe("VORNEK_WINDOWS_PROBE", "VORNEK_WINDOWS_TEST_BUILD",
+                          "--kill");
+  if (probe.path().empty()) GTEST_SKIP() << kNoWine;
+  const std::unique_ptr<TerminalRun> started =
+      startUnderWine(probe.path(), TerminalOptions{});
+  TerminalRun& run = *started;
+  EXPECT_TRUE(run.waitForText("status 9", kWineSeconds))
+      << shown(run.screen().rows());
+  EXPECT_TRUE(run.waitForText("output kept", kWineSeconds))
+      << shown(run.screen().rows());
+  EXPECT_EQ(0, run.waitForEnd(kWineSeconds).code);
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/files.h"
@@ -109,6 +111,42 @@ TEST_F(DevicePrinterTest, APrinterThatTakesNothingForItsPatienceTimesOut) {
   EXPECT_EQ(PrinterFault::kTimeout, printer.send("Human\r\n"));
   EXPECT_GE(std::chrono::steady_clock::now() - start,
             std::chrono::milliseconds(20));
+  close(reader);
+}
+
+TEST_F(DevicePrinterTest, ASlowDeviceThatKeepsTakingGetsTheWholeLine) {
+  // A line of many pipefuls, drained a page at a time: the whole takes
+  // several times the patience, but no pause comes near it.
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int page = static_cast<int>(sysconf(_SC_PAGESIZE));
+  ASSERT_EQ(page, fcntl(reader, F_SETPIPE_SZ, page));
+  const std::string line(std::size_t(page) * 60, 'x');
+  std::string got;
+  std::atomic<bool> sent{false};
+  std::thread drain([&] {
+    // Until all came, or nothing more comes once the printer gave up.
+    while (got.size() < line.size()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::vector<char> chunk(std::size_t(page), 0);
+      const ssize_t n = read(reader, chunk.data(), chunk.size());
+      if (n > 0) {
+        got.append(chunk.data(), std::size_t(n));
+      } else if (sent) {
+        break;
+      }
+    }
+  });
+  {
+    DevicePrinter printer(fifo, unwatched(), {std::chrono::milliseconds(150)});
+    EXPECT_EQ(PrinterFault::kNone, printer.send(line));
+    sent = true;
+  }
+  drain.join();
+  EXPECT_EQ(line.size(), got.size());
+  EXPECT_TRUE(got == line);
   close(reader);
 }
 

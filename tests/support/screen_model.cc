@@ -6,7 +6,6 @@
 namespace vornek::testing {
 
 namespace {
-constexpr int kWidth = 80;
 const std::string kBlank = " ";
 }  // namespace
 
@@ -24,7 +23,8 @@ ScreenModel::Row& ScreenModel::row(int index) {
     rows_.resize(static_cast<std::size_t>(index) + 1);
   }
   Row& cells = rows_[static_cast<std::size_t>(index)];
-  if (cells.size() < kWidth) cells.resize(kWidth, kBlank);
+  const auto width = static_cast<std::size_t>(width_);
+  if (cells.size() < width) cells.resize(width, kBlank);
   return cells;
 }
 
@@ -56,7 +56,7 @@ void ScreenModel::put(const std::string& character, int width) {
   }
   // Like a terminal: a wide character that does not fit into the last
   // column wraps first, and one written over half of another blanks it.
-  if (pendingWrap_ || column_ + width > kWidth) {
+  if (pendingWrap_ || column_ + width > width_) {
     column_ = 0;
     lineFeed();
   }
@@ -70,8 +70,8 @@ void ScreenModel::put(const std::string& character, int width) {
   cells[at] = character;
   if (width == 2) cells[at + 1] = "";
   column_ += width;
-  if (column_ == kWidth) {
-    column_ = kWidth - 1;
+  if (column_ == width_) {
+    column_ = width_ - 1;
     pendingWrap_ = true;
   }
 }
@@ -121,7 +121,7 @@ void ScreenModel::feed(std::string_view bytes) {
             column_ = 0;
             if (semicolon != std::string::npos &&
                 semicolon + 1 < params.size()) {
-              column_ = std::min(kWidth - 1,
+              column_ = std::min(width_ - 1,
                                  std::stoi(params.substr(semicolon + 1)) - 1);
             }
             if (height_ > 0) row_ = std::min(row_, height_ - 1);
@@ -147,7 +147,7 @@ void ScreenModel::feed(std::string_view bytes) {
             row_ += n;
             break;
           case 'C':
-            column_ = std::min(kWidth - 1, column_ + n);
+            column_ = std::min(width_ - 1, column_ + n);
             break;
           default:
             throw std::runtime_error("unknown sequence: ESC[" + params + c);

@@ -9,18 +9,19 @@
 
 namespace vornek::testing {
 
-/// An 80-column screen that understands exactly the bytes the program
-/// emits: UTF-8 text (a wide character in two cells, one of no width in the
-/// cell of the character before it), CR, LF, BEL, ESC[H, ESC[2J, ESC[nA/B/C
+/// A screen, 80 columns unless told, that understands exactly the bytes the
+/// program emits: UTF-8 text (a wide character in two cells, one of no width in
+/// the cell of the character before it), CR, LF, BEL, ESC[H, ESC[2J, ESC[nA/B/C
 /// and ESC[J; and those that wine's console draws with: BS,
 /// ESC[row;columnH, ESC[K and private modes (ESC[?25l), which show nothing.
 /// With a height it scrolls like a terminal; without, it keeps every row.
 class ScreenModel {
  public:
-  /// A screen of `height` rows (0: unbounded). For a transcript in a file
-  /// a line feed also returns to column 1.
-  explicit ScreenModel(int height = 0, bool lineFeedReturns = false)
-      : height_(height), lineFeedReturns_(lineFeedReturns) {}
+  /// A screen of `height` rows (0: unbounded) and `width` columns. For a
+  /// transcript in a file a line feed also returns to column 1.
+  explicit ScreenModel(int height = 0, bool lineFeedReturns = false,
+                       int width = 80)
+      : height_(height), width_(width), lineFeedReturns_(lineFeedReturns) {}
 
   /// Interprets bytes as a terminal would.
   void feed(std::string_view bytes);
@@ -49,6 +50,7 @@ class ScreenModel {
   Row& row(int index);
 
   int height_;
+  int width_;
   bool lineFeedReturns_;
   std::vector<Row> rows_;
   vornek::Utf8Decoder decoder_;

@@ -34,8 +34,9 @@ TEST(LineCutter, EachLineEndEndsOneLine) {
       {{"5\n6\n"}, {"5", "6"}},
       {{"5\r\n6\r\n"}, {"5", "6"}},
       {{"5\r6\r"}, {"5", "6"}},
-      {{"5\r", "\n6\n"}, {"5", "6"}},  // the LF of a CR LF read later
-      {{"5\n", "\n"}, {"5", ""}},      // an LF after an LF is a line
+      {{"5\r", "\n6\n"}, {"5", "6"}},            // the LF of a CR LF read later
+      {{"5\r", "7", "\n3\n"}, {"5", "7", "3"}},  // a key came between
+      {{"5\n", "\n"}, {"5", ""}},                // an LF after an LF is a line
       {{"5\r\r\n"}, {"5", ""}},
       {{"1", "2", "\n"}, {"12"}},
       {{"7"}, {}},

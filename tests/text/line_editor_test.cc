@@ -19,11 +19,14 @@ constexpr char kEnd[] = "\x1b[F";
 constexpr char kDelete[] = "\x1b[3~";
 constexpr char kBackspace[] = "\x7f";
 
-// An answer typed after "? " on a fresh screen, as the user sees it.
+// An answer typed after "? " on a fresh screen, as the user sees it; with a
+// question, after "? " on the row below it.
 struct Typing {
-  explicit Typing(std::string prompt = "? ", std::string lineEnd = "\r\n")
+  explicit Typing(std::string prompt = "? ", std::string lineEnd = "\r\n",
+                  std::string question = "")
       : editor(static_cast<int>(prompt.size()), lineEnd),
         screen(0, /*lineFeedReturns=*/lineEnd == "\n") {
+    if (!question.empty()) screen.feed(question + lineEnd);
     screen.feed(prompt);
   }
   LineEditor::Outcome type(const std::string& keys) {
@@ -376,6 +379,24 @@ TEST(LineEditor, EditingStaysRightAcrossRowEnds) {
   rows = typing.screen.rows();
   ASSERT_EQ(1u, rows.size());
   EXPECT_EQ("? " + expected, rows[0]);
+}
+
+TEST(LineEditor, InsertingOnTheLastColumnRedrawsFromTheAnswersFirstRow) {
+  // The cursor on column 80 of the first row of a wrapped answer: the
+  // redraw starts on that row, not on the question's above it.
+  const std::string answer(100, 'a');
+  Typing typing("? ", "\r\n", "NAME");
+  typing.type(answer + kHome);
+  for (int i = 0; i < 77; ++i) typing.type(kRight);
+  EXPECT_EQ(79, typing.screen.cursorColumn());
+  typing.type("X");
+  const std::string expected = answer.substr(0, 77) + "X" + answer.substr(77);
+  EXPECT_EQ(expected, typing.editor.text());
+  EXPECT_EQ((std::vector<std::string>{"NAME", "? " + expected.substr(0, 78),
+                                      expected.substr(78)}),
+            typing.screen.rows());
+  EXPECT_EQ(2, typing.screen.cursorRow());
+  EXPECT_EQ(0, typing.screen.cursorColumn());
 }
 
 TEST(LineEditor, RowsBreakWithTheLineEndGiven) {

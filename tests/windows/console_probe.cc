@@ -1,7 +1,11 @@
 // Runs a program on this console and says whether the console has the
 // same modes and code pages after it as before: "console kept" or what
 // changed, then its exit status. (Wine cannot send Ctrl+Break to a
-// program, so that end is left to the program's own code.)
+// program, so that end is left to the program's own code.) With --kill
+// first, the program is ended from outside (TerminateProcess, as taskkill
+// /F and Task Manager do) once it has changed the console's input mode,
+// which nothing can give back; it says "output kept" when the output mode
+// and the code pages are as before.
 #include <windows.h>
 
 #include <cstdio>
@@ -43,7 +47,26 @@ BOOL WINAPI keepGoing(DWORD) { return TRUE; }
 
 }  // namespace
 
+// Waits until the program has changed the console's input mode, then ends
+// it; bounded.
+void killOnceItReads(HANDLE process, DWORD inputModeBefore) {
+  for (int i = 0; i < 2000; ++i) {
+    if (WaitForSingleObject(process, 10) != WAIT_TIMEOUT) return;
+    DWORD mode = 0;
+    GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode);
+    if (mode != inputModeBefore) {
+      TerminateProcess(process, 9);
+      return;
+    }
+  }
+}
+
 int main(int argc, char** argv) {
+  const bool kill = argc > 1 && std::string(argv[1]) == "--kill";
+  if (kill) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2) return 2;
   const ConsoleState before = consoleState();
   std::string command = "\"" + std::string(argv[1]) + "\"";
@@ -57,13 +80,16 @@ int main(int argc, char** argv) {
     say("cannot start\r\n");
     return 2;
   }
+  if (kill) killOnceItReads(process.hProcess, before.inputMode);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;
   GetExitCodeProcess(process.hProcess, &status);
-  const ConsoleState after = consoleState();
+  ConsoleState after = consoleState();
+  if (kill) after.inputMode = before.inputMode;
+  const char* kept = kill ? "output kept" : "console kept";
   say("\r\n" +
       (after == before
-           ? std::string("console kept")
+           ? std::string(kept)
            : "console changed from " + shown(before) + " to " + shown(after)) +
       "\r\n");
   char ending[64];

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vornek {
 namespace {
@@ -113,6 +115,38 @@ TEST_F(DevicePrinterTest, ADeviceGoneAwayIsAnIoError) {
   EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kNone);
   pipe.reset();
   EXPECT_EQ(printer.send("Fighter\r\n"), PrinterFault::kIoError);
+}
+
+// A device's writes as a table: the bytes each takes (0: none at all), or
+// its fault.
+TEST(WriteWholeTest, ADeviceThatTakesNoByteIsAnIoError) {
+  struct Case {
+    const char* what;
+    std::vector<DWORD> takes;  // after the last, a device fault
+    PrinterFault fault;
+    std::string taken;
+  };
+  const Case cases[] = {
+      {"all at once", {7}, PrinterFault::kNone, "Human\r\n"},
+      {"in parts", {2, 1, 4}, PrinterFault::kNone, "Human\r\n"},
+      {"none at all", {0}, PrinterFault::kIoError, ""},
+      {"some, then none", {3, 0}, PrinterFault::kIoError, "Hum"},
+      {"some, then a fault", {3}, PrinterFault::kFault, "Hum"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::size_t call = 0;
+    std::string taken;
+    const PrinterFault fault =
+        writeWhole("Human\r\n", [&](std::string_view bytes, DWORD& written) {
+          if (call == c.takes.size()) return PrinterFault::kFault;
+          written = c.takes[call++];
+          taken += bytes.substr(0, written);
+          return PrinterFault::kNone;
+        });
+    EXPECT_EQ(fault, c.fault);
+    EXPECT_EQ(taken, c.taken);
+  }
 }
 
 TEST(WriteErrorTest, ErrorsOfAWriteMeanTheirFault) {

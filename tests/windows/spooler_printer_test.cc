@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cwchar>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,7 +31,13 @@ struct SpoolerScript {
   int failingCall = 1;   // which of its calls fails: 1 the first
   std::string blocking;  // the call that waits until released
   Event released;        // lets a blocking call go on
-  std::mutex mutex;      // guards log and drawn
+  // Set once a blocking call has begun to wait.
+  HANDLE blocked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~SpoolerScript() { CloseHandle(blocked); }
+  // The job's status once the document is ended; none: gone on already.
+  std::optional<DWORD> jobStatus;
+  bool deleteRefused = false;
+  std::mutex mutex;  // guards log and drawn
   std::vector<std::string> log;
   std::vector<std::wstring> drawn;  // the text of each line drawn
 
@@ -75,8 +82,9 @@ class FakeSpooler final : public Spooler {
     EXPECT_EQ(printer, script_->printer);
     return script_->page;
   }
-  bool startDocument(const std::wstring& name) override {
-    return call("startDocument", narrow(name));
+  std::optional<DWORD> startDocument(const std::wstring& name) override {
+    if (!call("startDocument", narrow(name))) return std::nullopt;
+    return kJob;
   }
   bool startPage() override { return call("startPage"); }
   bool drawLine(int top, const std::wstring& text) override {
@@ -89,10 +97,23 @@ class FakeSpooler final : public Spooler {
   bool endPage() override { return call("endPage"); }
   bool endDocument() override { return call("endDocument"); }
   void abortDocument() override { call("abortDocument"); }
+  std::optional<DWORD> jobStatus(const std::wstring& printer,
+                                 DWORD job) override {
+    EXPECT_EQ(printer, script_->printer);
+    call("jobStatus", std::to_string(job));
+    return script_->jobStatus;
+  }
+  bool deleteJob(const std::wstring& printer, DWORD job) override {
+    EXPECT_EQ(printer, script_->printer);
+    return call("deleteJob", std::to_string(job)) && !script_->deleteRefused;
+  }
+
+  static constexpr DWORD kJob = 7;  ///< the id of every job
 
  private:
   bool call(const std::string& name, const std::string& detail = "") {
     if (name == script_->blocking) {
+      SetEvent(script_->blocked);
       WaitForSingleObject(script_->released.handle(), INFINITE);
     }
     const std::lock_guard lock(script_->mutex);
@@ -110,6 +131,21 @@ struct BrokenWatch final : BreakWatch {
                           int /*waitMs*/) override {
     return {WaitOutcome::Kind::kBreak};
   }
+};
+
+// A watch on which nothing happens until the spooler's blocking call has
+// begun; then the user breaks the run off, or the patience runs out.
+struct BlockedWatch final : BreakWatch {
+  BlockedWatch(HANDLE blockedEvent, bool breaksOff)
+      : blocked(blockedEvent), breaks(breaksOff) {}
+  WaitOutcome waitOrBreak(std::span<const HANDLE> handles,
+                          int waitMs) override {
+    WaitForSingleObject(blocked, 10000);
+    if (breaks) return {WaitOutcome::Kind::kBreak};
+    return unwatched().waitOrBreak(handles, waitMs);
+  }
+  HANDLE blocked;
+  bool breaks;
 };
 
 struct SpoolerPrinterTest : ::testing::Test {
@@ -137,7 +173,7 @@ TEST_F(SpoolerPrinterTest, DrawsEachLineOfTheCopyDownOnePage) {
             (std::vector<std::string>{
                 "startDocument vornek", "startPage", "drawLine 0 Human",
                 "drawLine 100 Fighter", "drawLine 200 Level: 5 ", "endPage",
-                "endDocument"}));
+                "endDocument", "jobStatus 7"}));
 }
 
 TEST_F(SpoolerPrinterTest, StartsANewPageWhenThePageIsFull) {
@@ -145,11 +181,11 @@ TEST_F(SpoolerPrinterTest, StartsANewPageWhenThePageIsFull) {
   EXPECT_EQ(printer.send("1\r\n\r\n3\r\n4\r\n"), PrinterFault::kNone);
   EXPECT_EQ(printer.finish(), PrinterFault::kNone);
   // An empty line takes its place on the page with nothing drawn.
-  EXPECT_EQ(
-      script->calls(),
-      (std::vector<std::string>{
-          "startDocument vornek", "startPage", "drawLine 0 1", "drawLine 200 3",
-          "endPage", "startPage", "drawLine 0 4", "endPage", "endDocument"}));
+  EXPECT_EQ(script->calls(),
+            (std::vector<std::string>{
+                "startDocument vornek", "startPage", "drawLine 0 1",
+                "drawLine 200 3", "endPage", "startPage", "drawLine 0 4",
+                "endPage", "endDocument", "jobStatus 7"}));
 }
 
 TEST_F(SpoolerPrinterTest, APageTooShortForOneLineStillTakesOne) {
@@ -158,9 +194,10 @@ TEST_F(SpoolerPrinterTest, APageTooShortForOneLineStillTakesOne) {
   EXPECT_EQ(printer.send("1\r\n2\r\n"), PrinterFault::kNone);
   EXPECT_EQ(printer.finish(), PrinterFault::kNone);
   EXPECT_EQ(script->calls(),
-            (std::vector<std::string>{
-                "startDocument vornek", "startPage", "drawLine 0 1", "endPage",
-                "startPage", "drawLine 0 2", "endPage", "endDocument"}));
+            (std::vector<std::string>{"startDocument vornek", "startPage",
+                                      "drawLine 0 1", "endPage", "startPage",
+                                      "drawLine 0 2", "endPage", "endDocument",
+                                      "jobStatus 7"}));
 }
 
 TEST_F(SpoolerPrinterTest, DrawsTheLinesAsUtf16) {
@@ -250,6 +287,11 @@ TEST_F(SpoolerPrinterTest, APrinterThatCannotTakeTheCopyGetsNoDocument) {
          s.state = {PRINTER_STATUS_PAPER_JAM, 0};
        },
        PrinterFault::kFault},
+      {"set to work offline",
+       [](SpoolerScript& s) {
+         s.state = {0, PRINTER_ATTRIBUTE_WORK_OFFLINE};
+       },
+       PrinterFault::kTimeout},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -302,7 +344,7 @@ TEST_F(SpoolerPrinterTest, ADocumentThatFailsIsAnIoErrorAndThrownAway) {
 }
 
 TEST_F(SpoolerPrinterTest, ASpoolerThatDoesNotAnswerInTimeIsATimeout) {
-  for (const char* blocking : {"startDocument", "drawLine", "endDocument"}) {
+  for (const char* blocking : {"startDocument", "drawLine", "endPage"}) {
     SCOPED_TRACE(blocking);
     script = std::make_shared<SpoolerScript>();
     script->blocking = blocking;
@@ -314,9 +356,7 @@ TEST_F(SpoolerPrinterTest, ASpoolerThatDoesNotAnswerInTimeIsATimeout) {
     EXPECT_EQ(printer.finish(), PrinterFault::kTimeout);
     // When the spooler comes back at last, the copy is thrown away.
     SetEvent(script->released.handle());
-    EXPECT_TRUE(script->awaitCall(std::string(blocking) == "endDocument"
-                                      ? "endDocument"
-                                      : "abortDocument"));
+    EXPECT_TRUE(script->awaitCall("abortDocument"));
   }
 }
 
@@ -353,6 +393,157 @@ TEST_F(SpoolerPrinterTest, CtrlCWhileTheSpoolerIsWaitedOnBreaksTheRunOff) {
   EXPECT_EQ(printer.finish(), PrinterFault::kBreak);
   SetEvent(script->released.handle());
   EXPECT_TRUE(script->awaitCall("abortDocument"));
+}
+
+// Once the spooler holds the whole document, the state of its job says
+// whether it will print, as the same state of a print queue does on other
+// systems; a job that will not is deleted.
+TEST_F(SpoolerPrinterTest, TheJobsStateOnceTakenIsTheReport) {
+  struct Case {
+    std::optional<DWORD> status;
+    PrinterFault fault;
+  };
+  const Case cases[] = {
+      {std::nullopt, PrinterFault::kNone},  // printed and gone already
+      {0, PrinterFault::kNone},
+      {JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING | JOB_STATUS_PRINTED |
+           JOB_STATUS_COMPLETE | JOB_STATUS_RESTART,
+       PrinterFault::kNone},
+      {JOB_STATUS_PAUSED, PrinterFault::kTimeout},
+      {JOB_STATUS_OFFLINE, PrinterFault::kTimeout},
+      {JOB_STATUS_PAPEROUT, PrinterFault::kOutOfPaper},
+      {JOB_STATUS_BLOCKED_DEVQ, PrinterFault::kFault},
+      {JOB_STATUS_USER_INTERVENTION, PrinterFault::kFault},
+      {JOB_STATUS_ERROR, PrinterFault::kFault},
+      {JOB_STATUS_DELETING, PrinterFault::kIoError},
+      {JOB_STATUS_DELETED | JOB_STATUS_ERROR, PrinterFault::kIoError},
+      // The particular state wins over the bare error bit.
+      {JOB_STATUS_ERROR | JOB_STATUS_OFFLINE, PrinterFault::kTimeout},
+      {JOB_STATUS_ERROR | JOB_STATUS_PAPEROUT | JOB_STATUS_PRINTING,
+       PrinterFault::kOutOfPaper},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status ? std::to_string(*c.status) : "gone");
+    script = std::make_shared<SpoolerScript>();
+    script->jobStatus = c.status;
+    SpoolerPrinter printer(spooler());
+    EXPECT_EQ(printer.send("1\r\n"), PrinterFault::kNone);
+    EXPECT_EQ(printer.finish(), c.fault);
+    std::vector<std::string> calls = {"startDocument vornek", "startPage",
+                                      "drawLine 0 1",         "endPage",
+                                      "endDocument",          "jobStatus 7"};
+    if (c.fault != PrinterFault::kNone) calls.push_back("deleteJob 7");
+    EXPECT_EQ(script->calls(), calls);
+  }
+}
+
+// A copy given up on while a call is out (a timeout, Ctrl+C) has its job
+// deleted at once, by the id it got when the document began, and is
+// thrown away when the call comes back; also when the spooler refuses the
+// deletion.
+TEST_F(SpoolerPrinterTest, AJobGivenUpOnIsDeletedAtOnce) {
+  struct Case {
+    bool broken;
+    bool deleteRefused;
+  };
+  for (const Case c :
+       {Case{false, false}, Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(c.broken ? "Ctrl+C" : c.deleteRefused ? "refused" : "timeout");
+    script = std::make_shared<SpoolerScript>();
+    script->blocking = "drawLine";
+    script->deleteRefused = c.deleteRefused;
+    BlockedWatch watch(script->blocked, c.broken);
+    SpoolerPrinter printer(spooler(), watch, 20ms, recordStuckEnd());
+    EXPECT_EQ(printer.send("Human\r\n"),
+              c.broken ? PrinterFault::kBreak : PrinterFault::kTimeout);
+    // The drawing has not come back yet.
+    EXPECT_EQ(script->calls(),
+              (std::vector<std::string>{"startDocument vornek", "startPage",
+                                        "deleteJob 7"}));
+    SetEvent(script->released.handle());
+    EXPECT_TRUE(script->awaitCall("abortDocument"));
+  }
+}
+
+// A printer that asks for a file name (its port is FILE: or the PDF or XPS
+// writer's) shows a dialog when the document begins: the user is waited
+// for as long as it takes, and can still break the run off with Ctrl+C.
+TEST_F(SpoolerPrinterTest, APrinterThatAsksForAFileNameWaitsForTheUser) {
+  script->state = PrinterState{0, 0, true};
+  script->blocking = "startDocument";
+  {
+    SpoolerPrinter printer(spooler(), unwatched(), 20ms, recordStuckEnd());
+    std::thread user([&] {
+      std::this_thread::sleep_for(200ms);  // ten patiences
+      SetEvent(script->released.handle());
+    });
+    EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kNone);
+    user.join();
+    EXPECT_EQ(printer.finish(), PrinterFault::kNone);
+  }
+  EXPECT_TRUE(stuckEnds.empty());
+  script = std::make_shared<SpoolerScript>();
+  script->state = PrinterState{0, 0, true};
+  script->blocking = "startDocument";
+  BrokenWatch broken;
+  {
+    SpoolerPrinter printer(spooler(), broken, 20ms, recordStuckEnd());
+    EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kBreak);
+  }
+  EXPECT_EQ(stuckEnds, std::vector<int>{kExitBreak});
+  SetEvent(script->released.handle());
+  EXPECT_TRUE(script->awaitCall("abortDocument"));
+}
+
+// The spooler taking the whole document is waited for as long as it takes:
+// once it has it, it may have passed it on, so the copy is not given up
+// on then.
+TEST_F(SpoolerPrinterTest, TheSpoolerTakingTheDocumentIsWaitedFor) {
+  script->blocking = "endDocument";
+  SpoolerPrinter printer(spooler(), unwatched(), 20ms, recordStuckEnd());
+  EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kNone);
+  std::thread spooler([&] {
+    std::this_thread::sleep_for(200ms);
+    SetEvent(script->released.handle());
+  });
+  EXPECT_EQ(printer.finish(), PrinterFault::kNone);
+  spooler.join();
+  EXPECT_EQ(script->calls().back(), "jobStatus 7");
+}
+
+// What the spooler tells of a printer, as the copy reads it.
+TEST(PrinterStateTest, IsReadFromThePrintersDescription) {
+  std::wstring port = L"PORTPROMPT:";
+  PRINTER_INFO_2W info{};
+  info.Status = PRINTER_STATUS_PAPER_OUT;
+  info.Attributes = PRINTER_ATTRIBUTE_WORK_OFFLINE;
+  info.pPortName = port.data();
+  PrinterState state = printerStateOf(info);
+  EXPECT_EQ(faultOfPrinterState(state), PrinterFault::kOutOfPaper);
+  EXPECT_TRUE(state.asksForFileName);
+  info.Status = 0;
+  info.pPortName = nullptr;
+  state = printerStateOf(info);
+  // Set to work off line by the user.
+  EXPECT_EQ(faultOfPrinterState(state), PrinterFault::kTimeout);
+  EXPECT_FALSE(state.asksForFileName);
+}
+
+TEST(PrinterPortTest, FileAndWriterPortsAskForAFileName) {
+  struct Case {
+    const wchar_t* ports;
+    bool asks;
+  };
+  const Case cases[] = {
+      {L"FILE:", true},      {L"PORTPROMPT:", true},  {L"XPSPort:", true},
+      {L"file:", true},      {L"LPT1:, FILE:", true}, {L"USB001", false},
+      {L"LPT1:", false},     {L"FILE", false},        {L"", false},
+      {L"CUPS:desk", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(portsAskForFileName(c.ports), c.asks)
+        << std::string(c.ports, c.ports + std::wcslen(c.ports));
+  }
 }
 
 }  // namespace

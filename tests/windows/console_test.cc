@@ -1,0 +1,254 @@
+// The Windows platform on a console: a screen buffer of the test's own,
+// the console's input written as key events. Needs a console, so it runs
+// at a terminal (wine makes its console on it).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "windows/console_output.h"
+#include "windows/windows_console.h"
+
+namespace vornek {
+namespace {
+
+constexpr SHORT kColumns = 80;
+constexpr SHORT kBufferRows = 50;
+constexpr SHORT kWindowRows = 25;
+
+// A screen buffer of 80 columns and 50 rows with a window of 25, shown
+// while the test runs, and the console's input, both as standard handles;
+// standard output can be a file instead.
+class OnConsole : public ::testing::Test {
+ protected:
+  OnConsole() {
+    for (DWORD which : kWhich) saved_.push_back(GetStdHandle(which));
+    screen = CreateConsoleScreenBuffer(
+        GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
+    if (screen == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE) {
+      ADD_FAILURE() << "no console (run at a terminal)";
+      return;
+    }
+    // The window no wider than the buffer, at every step.
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    EXPECT_NE(0, GetConsoleScreenBufferInfo(screen, &info));
+    EXPECT_NE(0, SetConsoleScreenBufferSize(
+                     screen, {std::max(info.dwSize.X, kColumns),
+                              std::max(info.dwSize.Y, kBufferRows)}));
+    scrollWindowTo(0);
+    EXPECT_NE(0, SetConsoleScreenBufferSize(screen, {kColumns, kBufferRows}));
+    EXPECT_NE(0, SetConsoleActiveScreenBuffer(screen));
+    EXPECT_NE(0, GetConsoleMode(input, &inputMode_));
+    EXPECT_NE(0, FlushConsoleInputBuffer(input));
+    SetStdHandle(STD_INPUT_HANDLE, input);
+    SetStdHandle(STD_OUTPUT_HANDLE, screen);
+  }
+  ~OnConsole() override {
+    for (std::size_t i = 0; i < saved_.size(); ++i) {
+      SetStdHandle(kWhich[i], saved_[i]);
+    }
+    if (input != INVALID_HANDLE_VALUE) {
+      SetConsoleMode(input, inputMode_);
+      CloseHandle(input);
+    }
+    if (screen != INVALID_HANDLE_VALUE) CloseHandle(screen);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
+
+  bool ready() const {
+    return screen != INVALID_HANDLE_VALUE && input != INVALID_HANDLE_VALUE;
+  }
+
+  void scrollWindowTo(SHORT top) {
+    const SMALL_RECT window{0, top, kColumns - 1,
+                            static_cast<SHORT>(top + kWindowRows - 1)};
+    EXPECT_NE(0, SetConsoleWindowInfo(screen, TRUE, &window));
+  }
+
+  // Standard output to a file, as `vornek > sheet.txt` has it.
+  void screenToFile() {
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    ASSERT_GT(length, 0u);
+    const std::wstring name = std::wstring(folder, length) +
+                              L"vornek_console_test_" +
+                              std::to_wstring(GetCurrentProcessId()) + L".txt";
+    file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    SetStdHandle(STD_OUTPUT_HANDLE, file);
+  }
+
+  // Row `row` of the buffer, without its trailing blanks.
+  std::string row(SHORT row) const {
+    wchar_t cells[kColumns];
+    DWORD read = 0;
+    EXPECT_NE(0, ReadConsoleOutputCharacterW(screen, cells, kColumns, {0, row},
+                                             &read));
+    std::string text;
+    for (DWORD i = 0; i < read; ++i) {
+      text += cells[i] < 0x80 ? static_cast<char>(cells[i]) : '?';
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
+  COORD cursor() const {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    EXPECT_NE(0, GetConsoleScreenBufferInfo(screen, &info));
+    return info.dwCursorPosition;
+  }
+
+  void show(const std::string& bytes) {
+    ConsoleOutput output(screen);
+    EXPECT_TRUE(output.write(bytes));
+  }
+
+  // Key events as the console's input holds them: a press, or a release.
+  static INPUT_RECORD key(WORD virtualKey, wchar_t c, bool down = true,
+                          DWORD state = 0) {
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    KEY_EVENT_RECORD& k = record.Event.KeyEvent;
+    k.bKeyDown = down ? TRUE : FALSE;
+    k.wRepeatCount = 1;
+    k.wVirtualKeyCode = virtualKey;
+    k.uChar.UnicodeChar = c;
+    k.dwControlKeyState = state;
+    return record;
+  }
+  void type(const std::vector<INPUT_RECORD>& keys) {
+    DWORD written = 0;
+    ASSERT_NE(0, WriteConsoleInputW(input, keys.data(),
+                                    static_cast<DWORD>(keys.size()), &written));
+    ASSERT_EQ(keys.size(), written);
+  }
+  void typeText(const std::wstring& text) {
+    std::vector<INPUT_RECORD> keys;
+    for (wchar_t c : text) {
+      const WORD virtualKey = c == L'\r' ? VK_RETURN : static_cast<WORD>(c);
+      keys.push_back(key(virtualKey, c));
+      keys.push_back(key(virtualKey, c, false));
+    }
+    type(keys);
+  }
+
+  HANDLE screen = INVALID_HANDLE_VALUE;
+  HANDLE input = INVALID_HANDLE_VALUE;
+  HANDLE file = INVALID_HANDLE_VALUE;
+
+ private:
+  static constexpr DWORD kWhich[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE};
+  std::vector<HANDLE> saved_;
+  DWORD inputMode_ = 0;
+};
+
+TEST_F(OnConsole, ARowOfTheBuffersWidthIsFollowedByNoEmptyRow) {
+  if (!ready()) return;
+  DWORD mode = 0;
+  ASSERT_NE(0, GetConsoleMode(screen, &mode));
+  ASSERT_NE(0, SetConsoleMode(screen, ConsoleOutput::mode(mode)));
+  const std::string full(80, 'a');
+  // CR LF after it: the next row. CR alone: back to the start of the row
+  // filled. A cursor move: from its last column.
+  show(full + "\r\nnext\r\n" + full + "\rb\r\n" + full + "\x1b[C!\r\n");
+  EXPECT_EQ(full, row(0));
+  EXPECT_EQ("next", row(1));
+  EXPECT_EQ("b" + full.substr(1), row(2));
+  EXPECT_EQ(full.substr(0, 79) + "!", row(3));
+  EXPECT_EQ("", row(4));
+  EXPECT_EQ(0, cursor().X);
+  EXPECT_EQ(4, cursor().Y);
+  // Wider than the buffer: the console wraps it.
+  show(std::string(100, 'c'));
+  EXPECT_EQ(std::string(80, 'c'), row(4));
+  EXPECT_EQ(std::string(20, 'c'), row(5));
+}
+
+TEST_F(OnConsole, EraseSequencesClearToTheWindowsLastRow) {
+  if (!ready()) return;
+  const std::string rows = [] {
+    std::string text;
+    for (int i = 0; i < kBufferRows - 1; ++i) text += "row\r\n";
+    return text;
+  }();
+  show(rows);
+  scrollWindowTo(10);
+  show("\x1b[H");
+  EXPECT_EQ(0, cursor().X);
+  EXPECT_EQ(10, cursor().Y);
+  show("\x1b[2B\x1b[2C\x1b[J");
+  EXPECT_EQ("row", row(11));
+  EXPECT_EQ("ro", row(12));
+  for (SHORT r = 13; r < 10 + kWindowRows; ++r) EXPECT_EQ("", row(r)) << r;
+  EXPECT_EQ("row", row(10 + kWindowRows));
+  show("\x1b[H\x1b[2J");
+  for (SHORT r = 10; r < 10 + kWindowRows; ++r) EXPECT_EQ("", row(r)) << r;
+  EXPECT_EQ("row", row(9));
+  EXPECT_EQ("row", row(10 + kWindowRows));
+}
+
+TEST_F(OnConsole, TheKeyPromptEndsOnlyWithAKeyGoingDown) {
+  if (!ready()) return;
+  WindowsScreen windowsScreen;
+  WindowsKeyboard keyboard(windowsScreen);
+  type({key('A', L'a', false), key(VK_SHIFT, 0), key(VK_SHIFT, 0, false),
+        key('X', L'x'), key('Y', L'y')});
+  keyboard.waitForKey();
+  // The y is left for the shell (after it, the terminal may have sent
+  // keys of its own).
+  INPUT_RECORD next{};
+  DWORD got = 0;
+  ASSERT_NE(0, PeekConsoleInputW(input, &next, 1, &got));
+  ASSERT_EQ(1u, got);
+  EXPECT_EQ(KEY_EVENT, next.EventType);
+  EXPECT_EQ('Y', next.Event.KeyEvent.wVirtualKeyCode);
+}
+
+TEST_F(OnConsole, KeysQueuedBeforeACtrlCEventComeBeforeTheBreak) {
+  if (!ready()) return;
+  WindowsScreen windowsScreen;
+  WindowsKeyboard keyboard(windowsScreen);
+  ASSERT_EQ(KeyboardMode::kEditor, keyboard.mode());
+  keyboard.holdTerminal();
+  typeText(L"56");
+  ASSERT_NE(0, GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  ASSERT_EQ(WAIT_OBJECT_0,
+            WaitForSingleObject(windowsScreen.session().breakEvent(), 10000));
+  std::string keys;
+  Key k = keyboard.readKey(-1);
+  for (; k.kind == Key::Kind::kByte; k = keyboard.readKey(-1)) {
+    keys += static_cast<char>(k.byte);
+  }
+  EXPECT_EQ("56", keys);
+  EXPECT_EQ(Key::Kind::kBreak, k.kind);
+  keyboard.releaseTerminal();
+}
+
+TEST_F(OnConsole, WithTheScreenInAFileTheConsoleEditsAndEchoesOnce) {
+  if (!ready()) return;
+  screenToFile();
+  WindowsScreen windowsScreen;
+  WindowsKeyboard keyboard(windowsScreen);
+  ASSERT_EQ(KeyboardMode::kCooked, keyboard.mode());
+  keyboard.holdTerminal();
+  typeText(L"57\b\r");
+  const KeyboardLine line = keyboard.readLine();
+  EXPECT_EQ(KeyboardLine::Kind::kLine, line.kind);
+  EXPECT_EQ("5", line.text);
+  EXPECT_EQ("5", row(0));
+  EXPECT_EQ("", row(1));
+  // Ctrl+Z, then Enter: the end of input.
+  type({key('Z', 0x1a, true, LEFT_CTRL_PRESSED), key(VK_RETURN, L'\r')});
+  EXPECT_EQ(KeyboardLine::Kind::kEnd, keyboard.readLine().kind);
+  keyboard.releaseTerminal();
+}
+
+}  // namespace
+}  // namespace vornek

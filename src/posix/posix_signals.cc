@@ -94,6 +94,8 @@ struct termios ownSettings {};       // the terminal's own, to give back
 
 // The one watch installed, for the waits of the screen and the keyboard.
 SignalWatch* installedWatch = nullptr;
+// The work to do before an end by a signal, latest first.
+BeforeSignalEnd* latestBeforeEnd = nullptr;
 // The parent had SIGPIPE ignored when the program started.
 bool brokenPipesIgnoredBefore = false;
 
@@ -272,7 +274,34 @@ bool parentIgnoredBrokenPipes() { return brokenPipesIgnoredBefore; }
 
 void endByBrokenPipe() {
   giveTerminalBack();
+  BeforeSignalEnd::runAll();
   endBySignal(SIGPIPE);
+}
+
+BeforeSignalEnd::BeforeSignalEnd(std::function<void()> work)
+    : work_(std::move(work)), earlier_(latestBeforeEnd) {
+  latestBeforeEnd = this;
+}
+
+BeforeSignalEnd::~BeforeSignalEnd() {
+  for (BeforeSignalEnd** at = &latestBeforeEnd; *at != nullptr;
+       at = &(*at)->earlier_) {
+    if (*at == this) {
+      *at = earlier_;
+      return;
+    }
+  }
+}
+
+void BeforeSignalEnd::runAll() {
+  while (latestBeforeEnd != nullptr) {
+    BeforeSignalEnd* next = latestBeforeEnd;
+    latestBeforeEnd = next->earlier_;
+    next->earlier_ = nullptr;
+    // Taken out of the list first: the work may end its own owner.
+    const std::function<void()> work = std::move(next->work_);
+    if (work) work();
+  }
 }
 
 RawTerminal::~RawTerminal() { release(); }
@@ -312,6 +341,10 @@ bool RawTerminal::entered() { return rawActive.load(); }
 
 bool RawTerminal::letSignalKeysThrough() {
   if (!held_) return false;
+  // The terminal's signals reach the program only when it is the
+  // program's controlling terminal with the program's group in front;
+  // elsewhere a Ctrl+C turned into SIGINT would reach somebody else.
+  if (tcgetpgrp(kTerminalFd) != getpgrp()) return false;
   if ((raw_.c_lflag & ISIG) != 0) return true;
   raw_.c_lflag |= ISIG;
   if (!rawActive.load()) return true;  // entered so when the terminal is back
@@ -430,6 +463,7 @@ SignalNews SignalWatch::actOnce() {
       case Action::kEnd:
       case Action::kFault:
         terminal_.leave();
+        BeforeSignalEnd::runAll();
         endBySignal(s);
       case Action::kBreak:
         breakPending_ = true;

@@ -6,6 +6,7 @@
 
 #include <bitset>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -125,6 +126,24 @@ class SignalWatch {
   std::unique_ptr<char[]> faultStack_;  ///< where a fault's handler runs
   stack_t previousStack_{};
   bool stackSet_ = false;
+};
+
+/// Work to do before the program ends by a signal it acts on, such as
+/// stopping a helper program, once the terminal is given back: while it
+/// lives, it is run then (the latest made first), and once at most.
+class BeforeSignalEnd {
+ public:
+  explicit BeforeSignalEnd(std::function<void()> work);
+  ~BeforeSignalEnd();
+  BeforeSignalEnd(const BeforeSignalEnd&) = delete;
+  BeforeSignalEnd& operator=(const BeforeSignalEnd&) = delete;
+
+  /// Runs the work of every one that lives, latest first.
+  static void runAll();
+
+ private:
+  std::function<void()> work_;
+  BeforeSignalEnd* earlier_;
 };
 
 /// Acts on the signals through the watch installed now (nothing without).

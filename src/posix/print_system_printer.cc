@@ -79,6 +79,10 @@ struct SpawnSettings {
   bool ok = false;
 };
 
+/// Where the helper finds its end of the pipe that tells it the program
+/// ended: the first descriptor after the standard ones.
+constexpr int kLifeFd = 3;
+
 bool makeNonBlocking(int fd) {
   const int flags = fcntl(fd, F_GETFL);
   return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
@@ -95,14 +99,17 @@ PrintSystemPrinter::PrintSystemPrinter(std::string helperPath,
       waited_({patience.quiet + helperMargin(patience.quiet), patience.whole}) {
 }
 
-PrintSystemPrinter::~PrintSystemPrinter() { stopHelper(); }
+PrintSystemPrinter::~PrintSystemPrinter() { (void)stopHelper(); }
 
 PrinterFault PrintSystemPrinter::start() {
   std::string path;
   if (!resolveHelper(helperPath_, path)) return PrinterFault::kUnavailable;
   Pipe copy;
   Pipe answers;
-  if (!copy.ok() || !answers.ok()) return PrinterFault::kUnavailable;
+  Pipe life;  // made last, so that its helper's end is above the others
+  if (!copy.ok() || !answers.ok() || !life.ok()) {
+    return PrinterFault::kUnavailable;
+  }
   SpawnSettings settings;
   settings.take(
       posix_spawn_file_actions_adddup2(&settings.actions, copy.ends[0], 0));
@@ -110,6 +117,8 @@ PrinterFault PrintSystemPrinter::start() {
       posix_spawn_file_actions_adddup2(&settings.actions, answers.ends[1], 1));
   settings.take(posix_spawn_file_actions_addopen(&settings.actions, 2,
                                                  "/dev/null", O_WRONLY, 0));
+  settings.take(posix_spawn_file_actions_adddup2(&settings.actions,
+                                                 life.ends[0], kLifeFd));
   // A process group of its own, so that keys typed at the terminal reach
   // only the program, and the helper is stopped with all it started.
   sigset_t none;
@@ -119,10 +128,14 @@ PrinterFault PrintSystemPrinter::start() {
   settings.take(posix_spawnattr_setflags(
       &settings.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK));
   if (!settings.ok) return PrinterFault::kUnavailable;
-  // The helper's own bounds are worked out from the program's patience; the
-  // program waits on it for longer, by helperMargin().
+  // The helper keeps the program's patience on the print system, each
+  // request lost after that much silence, and says that it lives more
+  // often than that; the program waits on the helper as long as it lives
+  // and works, within the bound of the whole copy.
   std::string quietMs = std::to_string(patience_.quiet.count());
-  std::array<char*, 3> argv = {path.data(), quietMs.data(), nullptr};
+  std::string lifeFd = std::to_string(kLifeFd);
+  std::array<char*, 4> argv = {path.data(), quietMs.data(), lifeFd.data(),
+                               nullptr};
   pid_t pid = -1;
   if (posix_spawn(&pid, path.c_str(), &settings.actions, &settings.attributes,
                   argv.data(), environ) != 0) {
@@ -131,6 +144,9 @@ PrinterFault PrintSystemPrinter::start() {
   helper_ = pid;
   copy_ = copy.take(1);
   answers_ = answers.take(0);
+  life_ = life.take(1);
+  // Whatever ends the program from now on stops the helper first.
+  beforeEnd_.emplace([this] { abandon(); });
   if (!makeNonBlocking(copy_) || !makeNonBlocking(answers_)) {
     return PrinterFault::kIoError;
   }
@@ -170,12 +186,19 @@ PrinterFault PrintSystemPrinter::deliver(std::string_view record) {
 }
 
 // The helper's work is over, one way or the other; later calls give the
-// same outcome.
+// same outcome. A helper that was given up on may still find its job
+// printed: then the copy is.
 PrinterFault PrintSystemPrinter::end(PrinterFault outcome) {
   fault_ = outcome;
   done_ = true;
-  stopHelper();
-  return outcome;
+  if (stopHelper() == kJobAccepted) fault_ = PrinterFault::kNone;
+  return fault_;
+}
+
+void PrintSystemPrinter::abandon() {
+  if (fault_ == PrinterFault::kNone) fault_ = PrinterFault::kBreak;
+  done_ = true;
+  (void)stopHelper();
 }
 
 PrinterFault PrintSystemPrinter::send(std::string_view bytes) {
@@ -208,37 +231,44 @@ PrinterFault PrintSystemPrinter::finish() {
   return end(fault);
 }
 
-void PrintSystemPrinter::stopHelper() {
-  if (helper_ < 0) return;
+char PrintSystemPrinter::stopHelper() {
+  if (helper_ < 0) return '\0';
+  beforeEnd_.reset();
   if (copy_ >= 0) {
     // A copy that ends without its last record is broken off; the helper
     // cancels its job and ends.
     close(copy_);
     copy_ = -1;
   }
-  // When the program stopped waiting on the helper (no answer in time, or
-  // Ctrl+C), the helper is told to stop too, so that it cancels whatever it
-  // has made of the job rather than leave it on the queue. It is given the
-  // time for that, bounded; the user who broke the run off is not asked
-  // twice.
-  // Signals go to the helper's process group, so that whatever it started
-  // stops with it.
+  // When the program stopped waiting on the helper (no answer in time,
+  // Ctrl+C, or the program's end), the helper is told to stop too, so that
+  // it cancels whatever it has made of the job rather than leave it on the
+  // queue. Signals go to the helper's process group, so that whatever it
+  // started stops with it.
   const bool gaveUp =
       fault_ == PrinterFault::kTimeout || fault_ == PrinterFault::kBreak;
   if (gaveUp) kill(-helper_, SIGTERM);
   // Whatever it answered, the helper may still cancel a job it could not
-  // finish; it is let end by itself, within the patience (its own bound
-  // for that is shorter, but a stop may find libcups in its fixed second).
+  // finish; it is let end by itself, each of its requests with the
+  // patience it has on the print system, and all of it within the bound
+  // of the whole copy. Its last word tells how its job ended.
+  char last = '\0';
   {
-    PrinterWaitTime waited({patience_.quiet});
+    PrinterWaitTime waited(
+        {patience_.quiet + helperMargin(patience_.quiet), patience_.whole});
     for (;;) {
       char byte = 0;
       const ssize_t n = read(answers_, &byte, 1);
       if (n == 0) break;
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno != EAGAIN ||
-                    waitForPrinter(answers_, POLLIN, waited, unwatched()) !=
-                        PrinterFault::kNone)) {
+      if (n == 1) {
+        waited.renew();
+        if (byte != kProgress) last = byte;
+        continue;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN ||
+          waitForPrinter(answers_, POLLIN, waited, unwatched()) !=
+              PrinterFault::kNone) {
         break;
       }
     }
@@ -249,7 +279,10 @@ void PrintSystemPrinter::stopHelper() {
   }
   close(answers_);
   answers_ = -1;
+  close(life_);
+  life_ = -1;
   helper_ = -1;
+  return last;
 }
 
 }  // namespace vornek

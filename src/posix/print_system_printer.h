@@ -3,19 +3,22 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/devices.h"
 #include "posix/break_watch.h"
+#include "posix/posix_signals.h"
 #include "posix/printer_wait.h"
 
 namespace vornek {
 
-/// The patience of the print system: 5 s without an answer, a minute for
-/// the whole copy. The program waits on its helper by helperMargin() longer
-/// than that, so that the helper can find out what became of its job and
-/// cancel it before it answers.
+/// The patience of the print system: 5 s without a byte of an answer, a
+/// minute for the whole copy. The helper keeps the 5 s on each request and
+/// tells the program that it lives; the program waits on it as long as it
+/// does, within the minute, so that the helper can find out what became
+/// of its job and cancel it before it answers.
 inline constexpr PrinterPatience kPrintSystemPatience{std::chrono::seconds(5),
                                                       std::chrono::minutes(1)};
 
@@ -49,15 +52,20 @@ class PrintSystemPrinter final : public PrinterPort {
   PrinterFault deliver(std::string_view record);
   PrinterFault awaitAnswer(char expected);
   PrinterFault end(PrinterFault outcome);
-  void stopHelper();
+  /// The program ends before the copy is done: the helper is stopped.
+  void abandon();
+  /// Stops the helper and waits for its end; its last answer, if any.
+  char stopHelper();
 
   std::string helperPath_;
   BreakWatch& watch_;
   PrinterPatience patience_;
-  PrinterWaitTime waited_;  ///< over the whole copy, with the helper's margin
+  PrinterWaitTime waited_;  ///< over the whole copy
   pid_t helper_ = -1;
   int copy_ = -1;     // the helper's standard input
   int answers_ = -1;  // the helper's standard output
+  int life_ = -1;     // closed only when the helper is done with
+  std::optional<BeforeSignalEnd> beforeEnd_;  ///< while the helper runs
   bool jobCreated_ = false;
   bool done_ = false;
   PrinterFault fault_ = PrinterFault::kNone;

@@ -10,40 +10,42 @@
 
 namespace vornek {
 
-// How the program and its print helper talk. The program writes the copy
-// to the helper's standard input as records: the number of bytes in
+// How the program and its print helper talk. The program starts the
+// helper with two arguments: its patience in milliseconds, and a
+// descriptor that the program alone holds the other end of, so that the
+// helper sees the program's end, however it comes. The program writes the
+// copy to the helper's standard input as records: the number of bytes in
 // decimal and a line feed, then the bytes; the empty record "0\n" says the
 // copy is complete. The helper answers on its standard output with single
-// bytes: kProgress each time the print system has answered one of its
-// requests, kJobCreated once its job is open, then kJobAccepted when the
-// print system has taken the whole job, or one fault byte, after which it
-// ends. A copy that ends without the empty record is broken off and the
-// helper cancels its job; so it does when it is told to stop (SIGTERM).
+// bytes: kProgress each time one of its requests of the print system has
+// ended (answered or given up), and at least every heartbeatOf() its
+// patience while it lives, kJobCreated once its job is open, then
+// kJobAccepted when the print system has taken the whole job, or one fault
+// byte, after which it ends. A copy that ends without the empty record is
+// broken off and the helper cancels its job; so it does when it is told to
+// stop (SIGTERM) or the program ends.
 
-// The program gives the helper its patience: a request of the print system
-// that gets no answer for that long is a timeout. What the helper then does
-// to find out what became of its job and to cancel it has a bound of its
-// own, and the program waits on the helper for the patience and a margin
-// for that.
+// A request of the print system that hears nothing from it for the
+// patience is a timeout, the silence counted from the last byte heard.
+// After a timeout or a stop the helper finds out what became of its job
+// and cancels it, each question with the whole patience again.
 
-/// How long the helper has, once a request went unanswered for the
-/// patience or it was told to stop, to find out what became of its job and
-/// cancel it.
-constexpr std::chrono::milliseconds settlingTime(
+/// How often at least the helper tells the program that it lives.
+constexpr std::chrono::milliseconds heartbeatOf(
     std::chrono::milliseconds patience) {
   return patience / 5;
 }
 
-/// How much longer than its patience the program waits on the helper for a
-/// word: room for the settling and for libcups' fixed second of waiting for
-/// an early reply in each of its two requests at most.
+/// How much longer than its patience the program waits on the helper for
+/// a word: a helper that says nothing for so long is gone or stuck. (The
+/// helper also tells of a print system that never answers within this.)
 constexpr std::chrono::milliseconds helperMargin(
     std::chrono::milliseconds patience) {
   return patience / 2;
 }
 
-/// The helper's word that the print system answered a request: the program
-/// counts its patience from here.
+/// The helper's word that one of its requests ended, or that it lives: the
+/// program counts its patience from here.
 inline constexpr char kProgress = '.';
 /// The helper's answer that its job is open and waits for the copy.
 inline constexpr char kJobCreated = 'J';

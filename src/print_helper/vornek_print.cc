@@ -9,17 +9,28 @@
 // the answer that would have told it so is lost: until the release, a
 // cancel that does not arrive leaves a held job, not a copy.
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <random>
+#include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "print_helper/print_protocol.h"
@@ -28,7 +39,6 @@
 namespace vornek {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 /// The program's patience when it does not give one.
@@ -38,21 +48,52 @@ constexpr const char* kJobTitle = "vornek";
 /// The largest copy record taken; the program's are a line each.
 constexpr std::size_t kLargestRecord = 1 << 20;
 
-/// Set when the program tells the helper to stop (SIGTERM).
-volatile std::sig_atomic_t stopRequested = 0;
+/// Set when the helper is told to stop: SIGTERM, or the program's end.
+std::atomic<bool> stopRequested{false};
+/// Also set then, for httpConnect2, which looks at a plain int.
+volatile int connectCancelled = 0;
+/// The connection of the request under way that a stop breaks off; -1
+/// while none may be.
+std::atomic<int> breakableSocket{-1};
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void noteStop(int /*signal*/) { stopRequested = 1; }
+// Async-signal-safe: a shut-down socket ends libcups' wait on it at once.
+void stop() {
+  stopRequested.store(true);
+  connectCancelled = 1;
+  const int fd = breakableSocket.load();
+  if (fd >= 0) shutdown(fd, SHUT_RDWR);
+}
 
-/// The bounds of the helper's waits, from the program's patience: a request
-/// is lost when the print system has not answered for the patience, and
-/// what follows a lost answer is bounded on its own.
-struct Bounds {
-  explicit Bounds(milliseconds patience)
-      : quiet(patience), settling(settlingTime(patience)) {}
-  milliseconds quiet;     ///< without an answer of the print system
-  milliseconds settling;  ///< after a lost answer or a stop, for finding
-                          ///< out what became of the job and cancelling it
-};
+extern "C" void noteStop(int /*signal*/) {
+  const int savedErrno = errno;
+  stop();
+  errno = savedErrno;
+}
+
+/// Stops the helper when the program ends, however it ends: the program
+/// holds the write end of `fd`, which only its end closes.
+void watchProgram(int fd) {
+  std::thread([fd] {
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+    stop();
+  }).detach();
+}
+
+/// Tells the program every `period` that the helper lives, however long a
+/// request of the print system takes.
+void beatHeart(milliseconds period) {
+  std::thread([period] {
+    for (;;) {
+      std::this_thread::sleep_for(period);
+      const char byte = kProgress;
+      if (write(STDOUT_FILENO, &byte, 1) < 0 && errno == EPIPE) return;
+    }
+  }).detach();
+}
 
 struct CloseHttp {
   void operator()(http_t* http) const { httpClose(http); }
@@ -60,15 +101,11 @@ struct CloseHttp {
 struct FreeDest {
   void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
 };
-struct FreeDestInfo {
-  void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
-};
 struct FreeIpp {
   void operator()(ipp_t* ipp) const { ippDelete(ipp); }
 };
 using Http = std::unique_ptr<http_t, CloseHttp>;
 using Dest = std::unique_ptr<cups_dest_t, FreeDest>;
-using DestInfo = std::unique_ptr<cups_dinfo_t, FreeDestInfo>;
 using Ipp = std::unique_ptr<ipp_t, FreeIpp>;
 
 void tellProgram(char byte) { (void)!write(STDOUT_FILENO, &byte, 1); }
@@ -83,102 +120,64 @@ const char* noPassword(const char* /*prompt*/, http_t* /*http*/,
 /// How one request went.
 enum class Reply { kAnswered, kLost, kStopped };
 
-/// The print system, every wait on it bounded. A request is given up when
-/// the print system has not answered for the patience, or when the program
-/// told the helper to stop. After that the helper settles: what it still
-/// asks has the settling time, counted once, and a stop no longer breaks it
-/// off. libcups waits a fixed second for an early reply in every request
-/// before it looks at the bound, so a request lasts at least that long.
+/// The print system, every wait on it bounded by the patience: a request
+/// is lost when the print system has sent nothing for that long, counted
+/// from the last byte heard (libcups' timeout of the connection is the
+/// patience, and each of its waits is for the next piece of the answer).
+/// A stop breaks the request under way off at once by shutting its
+/// connection down. After a lost answer or a stop the helper settles: it
+/// finds out what became of its job and cancels it, each question with
+/// the whole patience again, and no stop breaks that off.
 class PrintSystem {
  public:
-  explicit PrintSystem(Bounds bounds) : bounds_(bounds) { heard(); }
+  explicit PrintSystem(milliseconds patience) : patience_(patience) {}
 
-  /// A new connection, or none when the print system is out of reach.
+  /// A new connection, or none when the print system is out of reach or
+  /// the helper was told to stop before settling.
   Http connect() {
-    const milliseconds within = std::max(
-        std::chrono::ceil<milliseconds>(deadline() - Clock::now()), kLook);
-    Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                           cupsEncryption(), 1,
-                           static_cast<int>(within.count()), nullptr));
-    if (http) {
-      httpSetTimeout(http.get(), std::chrono::duration<double>(kLook).count(),
-                     keepWaiting, this);
+    Http http(httpConnect2(
+        cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+        static_cast<int>(patience_.count()),
+        settling_ ? nullptr : const_cast<int*>(&connectCancelled)));
+    if (!http) return http;
+    httpSetTimeout(http.get(), std::chrono::duration<double>(patience_).count(),
+                   giveUp, this);
+    if (!settling_) {
+      breakableSocket.store(httpGetFd(http.get()));
+      if (stopRequested.load()) return nullptr;
     }
     return http;
   }
 
   /// Makes one request through `call` and tells how it went; the program
-  /// hears of every answer. A request that got no answer starts the
-  /// settling.
+  /// hears of every request that ended, answered or not.
   template <typename Call>
   Reply ask(Call call) {
-    const Reply reply = request(call);
-    if (reply == Reply::kAnswered) {
-      heard();
-      tellProgram(kProgress);
-    }
-    return reply;
-  }
-
-  /// Starts through `call` a request whose answer comes only when it is
-  /// complete, as a document's does: libcups' wait for an early reply is
-  /// no answer, so the print system's silence goes on counting.
-  template <typename Call>
-  Reply start(Call call) {
-    return request(call);
-  }
-
-  /// From now on the helper finds out what became of its job and cancels
-  /// it, within the settling time from the first call.
-  void settle() {
-    if (settling_) return;
-    settling_ = true;
-    settleDue_ = Clock::now() + bounds_.settling;
-  }
-  /// The helper waits for the program, not for the print system: writing
-  /// to the print system meanwhile has no bound but the program's.
-  void waitOnProgram() {
-    until_ = Clock::time_point::max();
-    onProgramSince_ = Clock::now();
-  }
-  /// The program sent the whole copy: the time spent waiting on it was no
-  /// silence of the print system.
-  void programSpoke() { quietSince_ += Clock::now() - onProgramSince_; }
-
- private:
-  /// How often a wait for the print system looks at its bound.
-  static constexpr milliseconds kLook{100};
-
-  template <typename Call>
-  Reply request(Call call) {
-    until_ = deadline();
+    if (!settling_ && stopRequested.load()) return Reply::kStopped;
     lost_ = false;
     call();
-    if (!lost_) return Reply::kAnswered;
-    const bool stopped = stopRequested && !settling_;
-    settle();
-    return stopped ? Reply::kStopped : Reply::kLost;
-  }
-  void heard() { quietSince_ = Clock::now(); }
-  Clock::time_point deadline() const {
-    return settling_ ? settleDue_ : quietSince_ + bounds_.quiet;
+    tellProgram(kProgress);
+    if (!settling_ && stopRequested.load()) return Reply::kStopped;
+    return lost_ ? Reply::kLost : Reply::kAnswered;
   }
 
-  static int keepWaiting(http_t* /*http*/, void* data) {
-    auto& system = *static_cast<PrintSystem*>(data);
-    const bool stop = stopRequested && !system.settling_;
-    if (stop || Clock::now() >= system.until_) {
-      system.lost_ = true;
-      return 0;
-    }
-    return 1;
+  milliseconds patience() const { return patience_; }
+
+  /// From now on the helper finds out what became of its job and cancels
+  /// it; a stop no longer breaks a request off.
+  void settle() {
+    settling_ = true;
+    breakableSocket.store(-1);
   }
 
-  Bounds bounds_;
-  Clock::time_point quietSince_;  ///< the print system's last answer
-  Clock::time_point onProgramSince_;
-  Clock::time_point settleDue_;
-  Clock::time_point until_;
+ private:
+  // libcups asks only once it has waited the whole patience for a byte.
+  static int giveUp(http_t* /*http*/, void* data) {
+    static_cast<PrintSystem*>(data)->lost_ = true;
+    return 0;
+  }
+
+  milliseconds patience_;
   bool lost_ = false;
   bool settling_ = false;
 };
@@ -194,17 +193,85 @@ std::string_view option(const cups_dest_t& dest, const char* name) {
   return value != nullptr ? value : "";
 }
 
-/// A request about job `job` of `dest`: Release-Job, Get-Job-Attributes.
-Ipp jobRequest(ipp_op_t operation, const cups_dest_t& dest, int job) {
+/// A request of `operation` about `dest`, by this user.
+Ipp printerRequest(ipp_op_t operation, const cups_dest_t& dest) {
   Ipp request(ippNewRequest(operation));
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri",
                nullptr,
                std::string(option(dest, "printer-uri-supported")).c_str());
-  ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id",
-                job);
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME,
                "requesting-user-name", nullptr, cupsUser());
   return request;
+}
+
+/// A request about job `job` of `dest`: Release-Job, Cancel-Job,
+/// Get-Job-Attributes. Each goes to the print system at once, with no
+/// question about the destination before it.
+Ipp jobRequest(ipp_op_t operation, const cups_dest_t& dest, int job) {
+  Ipp request = printerRequest(operation, dest);
+  ippAddInteger(request.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id",
+                job);
+  return request;
+}
+
+/// The answer's status and the answer itself.
+struct Answer {
+  ipp_status_t status = IPP_STATUS_ERROR_INTERNAL;
+  Ipp ipp;
+  bool ok() const { return ipp && status <= IPP_STATUS_OK_EVENTS_COMPLETE; }
+};
+
+Answer doRequest(http_t* http, Ipp request, const char* resource) {
+  Answer answer;
+  answer.ipp.reset(cupsDoRequest(http, request.release(), resource));
+  answer.status = cupsLastError();
+  return answer;
+}
+
+/// The state of a job an answer describes; 0 when it says none.
+int jobState(const Answer& answer) {
+  ipp_attribute_t* state =
+      answer.ipp ? ippFindAttribute(answer.ipp.get(), "job-state", IPP_TAG_ENUM)
+                 : nullptr;
+  return state != nullptr ? ippGetInteger(state, 0) : 0;
+}
+
+/// How long the helper waits before it asks again a print system that it
+/// could not reach, or that broke the connection off.
+constexpr milliseconds kAskAgain{100};
+
+/// One question while settling: the request that `make` gives, on a
+/// connection of its own, asked again on a new one while the print system
+/// is out of reach or breaks the connection off (restarted, say), until it
+/// answers or has sent nothing for the whole patience. No IPP answer when
+/// none came.
+Answer settlingQuestion(PrintSystem& system, const std::function<Ipp()>& make,
+                        const char* resource) {
+  system.settle();
+  const auto due = std::chrono::steady_clock::now() + system.patience();
+  for (;;) {
+    if (const Http http = system.connect()) {
+      Answer answer;
+      const Reply reply =
+          system.ask([&] { answer = doRequest(http.get(), make(), resource); });
+      if (answer.ipp || reply == Reply::kLost) return answer;
+    }
+    if (std::chrono::steady_clock::now() >= due) return {};
+    std::this_thread::sleep_for(kAskAgain);
+  }
+}
+
+/// A mark that only this run gives its job: a random job-uuid.
+std::string ownJobUuid() {
+  std::random_device random;
+  std::array<unsigned, 4> words{};
+  for (unsigned& word : words) word = random();
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(),
+                "urn:uuid:%08x-%04x-4%03x-%04x-%04x%08x", words[0],
+                words[1] >> 16, words[1] & 0xfffu, 0x8000u | (words[2] >> 18),
+                words[2] & 0xffffu, words[3]);
+  return text.data();
 }
 
 /// The jobs the helper has made and must cancel unless the print system
@@ -218,12 +285,10 @@ class JobGuard {
     // The unfinished document goes with its connection; the cancel takes
     // a new one.
     http_.reset();
-    system_.settle();
-    const Http http = system_.connect();
-    if (!http) return;
     for (const int job : jobs_) {
-      (void)system_.ask(
-          [&] { cupsCancelDestJob(http.get(), dest_.get(), job); });
+      (void)settlingQuestion(
+          system_, [&] { return jobRequest(IPP_OP_CANCEL_JOB, *dest_, job); },
+          "/jobs/");
     }
   }
   JobGuard(const JobGuard&) = delete;
@@ -274,14 +339,14 @@ CopyEnd passCopy(http_t* http) {
 /// One copy made into one job, step by step; each step gives its fault.
 class CopyJob {
  public:
-  explicit CopyJob(Bounds bounds)
-      : system_(bounds), guard_(system_, http_, dest_) {}
+  explicit CopyJob(milliseconds patience)
+      : system_(patience), uuid_(ownJobUuid()), guard_(system_, http_, dest_) {}
 
   PrinterFault run() {
     for (const auto step :
          {&CopyJob::reach, &CopyJob::findDestination, &CopyJob::create,
           &CopyJob::send, &CopyJob::finish}) {
-      if (stopRequested) return PrinterFault::kBreak;
+      if (stopRequested.load()) return PrinterFault::kBreak;
       const PrinterFault fault = (this->*step)();
       if (fault != PrinterFault::kNone) return fault;
     }
@@ -293,7 +358,9 @@ class CopyJob {
   // Reach the print system.
   PrinterFault reach() {
     http_ = system_.connect();
-    return http_ ? PrinterFault::kNone : PrinterFault::kUnavailable;
+    if (http_) return PrinterFault::kNone;
+    return stopRequested.load() ? PrinterFault::kBreak
+                                : PrinterFault::kUnavailable;
   }
 
   // The destination, as every client finds it, with its saved options
@@ -308,14 +375,25 @@ class CopyJob {
                              option(*dest_, "printer-is-accepting-jobs"),
                              option(*dest_, "printer-state-reasons")});
     if (state != PrinterFault::kNone) return state;
-    const Reply described = system_.ask(
-        [&] { info_.reset(cupsCopyDestInfo(http_.get(), dest_.get())); });
-    if (described != Reply::kAnswered) return faultOf(described);
-    return info_ ? PrinterFault::kNone : PrinterFault::kUnavailable;
+    // The queue's own resource on the print server, for the job's
+    // requests: no further question about the destination is needed.
+    const std::string uri(option(*dest_, "printer-uri-supported"));
+    std::array<char, 32> scheme{};
+    std::array<char, 256> user{}, host{}, resource{};
+    int port = 0;
+    if (uri.empty() ||
+        httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme.data(),
+                        scheme.size(), user.data(), user.size(), host.data(),
+                        host.size(), &port, resource.data(),
+                        resource.size()) < HTTP_URI_STATUS_OK) {
+      return PrinterFault::kUnavailable;
+    }
+    resource_ = resource.data();
+    return PrinterFault::kNone;
   }
 
   // A job held until its document is complete, with the options `lp -d
-  // DEST` would send: the destination's own.
+  // DEST` would send (the destination's own), marked as this run's.
   PrinterFault create() {
     cups_option_t* options = nullptr;
     int count = 0;
@@ -324,149 +402,186 @@ class CopyJob {
                             count, &options);
     }
     count = cupsAddOption("job-hold-until", "indefinite", count, &options);
-    ipp_status_t status = IPP_STATUS_OK;
-    const Reply created = system_.ask([&] {
-      status = cupsCreateDestJob(http_.get(), dest_.get(), info_.get(), &job_,
-                                 kJobTitle, count, options);
-    });
+    count = cupsAddOption("job-uuid", uuid_.c_str(), count, &options);
+    Ipp request = printerRequest(IPP_OP_CREATE_JOB, *dest_);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name",
+                 nullptr, kJobTitle);
+    for (const ipp_tag_t group :
+         {IPP_TAG_OPERATION, IPP_TAG_JOB, IPP_TAG_SUBSCRIPTION}) {
+      cupsEncodeOptions2(request.get(), count, options, group);
+    }
     cupsFreeOptions(count, options);
-    if (created == Reply::kAnswered && status == IPP_STATUS_OK && job_ != 0) {
-      guard_.add(job_);
+    Answer answer;
+    const Reply created = system_.ask([&] {
+      answer = doRequest(http_.get(), std::move(request), resource_.c_str());
+    });
+    ipp_attribute_t* id =
+        answer.ipp
+            ? ippFindAttribute(answer.ipp.get(), "job-id", IPP_TAG_INTEGER)
+            : nullptr;
+    if (id != nullptr) job_ = ippGetInteger(id, 0);
+    const ipp_status_t status = answer.status;
+    // A job id, in whatever answer, is a job to cancel unless accepted.
+    if (job_ != 0) guard_.add(job_);
+    if (created == Reply::kAnswered &&
+        status <= IPP_STATUS_OK_EVENTS_COMPLETE && job_ != 0) {
       return PrinterFault::kNone;
     }
     // Lost, half an answer, a refusal or given up when told to stop: the
     // job may be there all the same. Told to stop, the helper still looks.
-    findLostJobs();
+    if (job_ == 0) findLostJob();
     if (created == Reply::kStopped) return PrinterFault::kBreak;
     return created == Reply::kLost ? PrinterFault::kTimeout
                                    : PrinterFault::kIoError;
   }
 
-  // No job id came back: the job is one of the user's own held jobs titled
-  // "vornek" with nothing in it yet, if it is there; each such job is
-  // cancelled.
-  void findLostJobs() {
-    system_.settle();
-    const Http http = system_.connect();
-    if (!http) return;
-    cups_job_t* jobs = nullptr;
-    int count = 0;
-    (void)system_.ask([&] {
-      count = cupsGetJobs2(http.get(), &jobs, dest_->name, 1,
-                           CUPS_WHICHJOBS_ACTIVE);
-    });
-    for (int i = 0; i < count; ++i) {
-      const cups_job_t& job = jobs[i];
-      if (job.state == IPP_JSTATE_HELD && job.size == 0 &&
-          job.title != nullptr && std::strcmp(job.title, kJobTitle) == 0) {
-        guard_.add(job.id);
+  // No job id came back: the job, if it is there, is the user's one job
+  // on the queue that carries this run's mark; it is cancelled.
+  void findLostJob() {
+    const Answer jobs = settlingQuestion(
+        system_,
+        [&] {
+          Ipp request = printerRequest(IPP_OP_GET_JOBS, *dest_);
+          ippAddBoolean(request.get(), IPP_TAG_OPERATION, "my-jobs", 1);
+          static const char* const kWanted[] = {"job-id", "job-uuid"};
+          ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
+                        "requested-attributes", 2, nullptr, kWanted);
+          return request;
+        },
+        "/");
+    if (!jobs.ipp) return;
+    // One group of attributes a job, in no set order.
+    int id = 0;
+    bool ours = false;
+    const auto endOfJob = [&] {
+      if (ours && id != 0) guard_.add(id);
+      id = 0;
+      ours = false;
+    };
+    for (ipp_attribute_t* a = ippFirstAttribute(jobs.ipp.get()); a != nullptr;
+         a = ippNextAttribute(jobs.ipp.get())) {
+      const char* name = ippGetName(a);
+      if (name == nullptr) {
+        endOfJob();
+      } else if (std::strcmp(name, "job-id") == 0) {
+        id = ippGetInteger(a, 0);
+      } else if (std::strcmp(name, "job-uuid") == 0) {
+        const char* uuid = ippGetString(a, 0, nullptr);
+        ours = uuid != nullptr && uuid_ == uuid;
       }
     }
-    cupsFreeJobs(count, jobs);
+    endOfJob();
   }
 
   // The copy, as the job's one document, text/plain, the last one.
   PrinterFault send() {
+    Ipp request = jobRequest(IPP_OP_SEND_DOCUMENT, *dest_, job_);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME,
+                 "document-name", nullptr, kJobTitle);
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE,
+                 "document-format", nullptr, CUPS_FORMAT_TEXT);
+    ippAddBoolean(request.get(), IPP_TAG_OPERATION, "last-document", 1);
     http_status_t started = HTTP_STATUS_ERROR;
-    const Reply opened = system_.start([&] {
-      started =
-          cupsStartDestDocument(http_.get(), dest_.get(), info_.get(), job_,
-                                kJobTitle, CUPS_FORMAT_TEXT, 0, nullptr, 1);
+    const Reply opened = system_.ask([&] {
+      started = cupsSendRequest(http_.get(), request.get(), resource_.c_str(),
+                                CUPS_LENGTH_VARIABLE);
     });
     if (opened != Reply::kAnswered) return faultOf(opened);
     if (started != HTTP_STATUS_CONTINUE) return PrinterFault::kIoError;
     tellProgram(kJobCreated);
-    system_.waitOnProgram();
     const CopyEnd copied = passCopy(http_.get());
-    if (copied == CopyEnd::kBrokenOff) return PrinterFault::kBreak;
+    if (copied == CopyEnd::kBrokenOff || stopRequested.load()) {
+      return PrinterFault::kBreak;
+    }
     if (copied == CopyEnd::kRefused) return PrinterFault::kIoError;
-    system_.programSpoke();
     ipp_status_t status = IPP_STATUS_OK;
     const Reply taken = system_.ask([&] {
-      status = cupsFinishDestDocument(http_.get(), dest_.get(), info_.get());
+      const Ipp answer(cupsGetResponse(http_.get(), resource_.c_str()));
+      status = cupsLastError();
     });
     if (taken != Reply::kAnswered) return faultOf(taken);
-    return status == IPP_STATUS_OK ? PrinterFault::kNone
-                                   : PrinterFault::kIoError;
+    return status <= IPP_STATUS_OK_EVENTS_COMPLETE ? PrinterFault::kNone
+                                                   : PrinterFault::kIoError;
   }
 
   // The complete job released for printing. When the answer is lost, the
-  // job's state tells whether the release took.
+  // job's state tells whether the release took; told to stop once the
+  // release went out, the helper cancels the job, and a job that is done
+  // before the cancel comes was printed.
   PrinterFault finish() {
-    ipp_status_t status = IPP_STATUS_OK;
-    const Reply released = system_.ask([&] {
-      Ipp answer(cupsDoRequest(
-          http_.get(), jobRequest(IPP_OP_RELEASE_JOB, *dest_, job_).release(),
-          "/jobs/"));
-      status = cupsLastError();
+    Answer released;
+    const Reply reply = system_.ask([&] {
+      released = doRequest(
+          http_.get(), jobRequest(IPP_OP_RELEASE_JOB, *dest_, job_), "/jobs/");
     });
-    if (released == Reply::kStopped) return PrinterFault::kBreak;
-    if (released == Reply::kAnswered &&
-        status <= IPP_STATUS_OK_EVENTS_COMPLETE) {
-      return PrinterFault::kNone;
-    }
+    // Released is released, also when a stop came meanwhile.
+    if (reply != Reply::kLost && released.ok()) return PrinterFault::kNone;
+    http_.reset();
+    if (reply == Reply::kStopped) return cancelReleased();
     // Lost, half an answer or a refusal: the job's state tells whether the
     // release took.
-    return stateAfterRelease(released == Reply::kLost ? PrinterFault::kTimeout
-                                                      : PrinterFault::kIoError);
-  }
-
-  PrinterFault stateAfterRelease(PrinterFault stillHeld) {
-    system_.settle();
-    const Http http = system_.connect();
-    if (!http) return PrinterFault::kTimeout;
-    int state = 0;
-    const Reply looked = system_.ask([&] {
-      const Ipp answer(cupsDoRequest(
-          http.get(),
-          jobRequest(IPP_OP_GET_JOB_ATTRIBUTES, *dest_, job_).release(),
-          "/jobs/"));
-      ipp_attribute_t* attribute =
-          answer ? ippFindAttribute(answer.get(), "job-state", IPP_TAG_ENUM)
-                 : nullptr;
-      if (attribute != nullptr) state = ippGetInteger(attribute, 0);
-    });
-    if (looked != Reply::kAnswered || state == 0) return PrinterFault::kTimeout;
-    if (state == IPP_JSTATE_HELD) return stillHeld;
+    const int state = jobState(askAboutJob(IPP_OP_GET_JOB_ATTRIBUTES));
+    if (state == 0) return PrinterFault::kTimeout;
+    if (state == IPP_JSTATE_HELD) {
+      return reply == Reply::kLost ? PrinterFault::kTimeout
+                                   : PrinterFault::kIoError;
+    }
     if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
       return PrinterFault::kIoError;
     }
     return PrinterFault::kNone;  // pending, processing or done: released
   }
 
+  PrinterFault cancelReleased() {
+    const Answer cancelled = askAboutJob(IPP_OP_CANCEL_JOB);
+    if (!cancelled.ipp || cancelled.ok()) return PrinterFault::kBreak;
+    return jobState(askAboutJob(IPP_OP_GET_JOB_ATTRIBUTES)) ==
+                   IPP_JSTATE_COMPLETED
+               ? PrinterFault::kNone
+               : PrinterFault::kBreak;
+  }
+
+  Answer askAboutJob(ipp_op_t operation) {
+    return settlingQuestion(
+        system_, [&] { return jobRequest(operation, *dest_, job_); }, "/jobs/");
+  }
+
   PrintSystem system_;
   Http http_;
   Dest dest_;
-  DestInfo info_;
+  std::string resource_;  ///< the queue's, on the print server
+  std::string uuid_;      ///< this run's mark on its job
   int job_ = 0;
   JobGuard guard_;  ///< last, so that it cancels with all the rest still there
 };
 
 // The one answer to the program: the job accepted, or the fault. A helper
-// told to stop, or whose copy was broken off, answers nobody.
+// told to stop, or whose copy was broken off, answers nobody unless its
+// job was printed all the same.
 void answerProgram(PrinterFault outcome) {
   if (outcome == PrinterFault::kBreak) return;
   tellProgram(outcome == PrinterFault::kNone ? kJobAccepted
                                              : answerOf(outcome));
 }
 
-milliseconds patienceGiven(int argc, char** argv) {
-  if (argc < 2) return kDefaultPatience;
-  const std::string_view given = argv[1];
-  int ms = 0;
+/// A whole number above zero given as `text`, or nothing.
+std::optional<int> positive(std::string_view text) {
+  int n = 0;
   const auto [end, error] =
-      std::from_chars(given.data(), given.data() + given.size(), ms);
-  if (error != std::errc() || end != given.data() + given.size() || ms <= 0) {
-    return kDefaultPatience;
+      std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc() || end != text.data() + text.size() || n < 0) {
+    return std::nullopt;
   }
-  return milliseconds(ms);
+  return n;
 }
 
 }  // namespace
 }  // namespace vornek
 
-// The program gives its patience in milliseconds as the one argument.
+// The program gives its patience in milliseconds, and the descriptor whose
+// end is its own end.
 int main(int argc, char** argv) {
+  using vornek::positive;
   // A program that went away is told by a failed write, not by a signal.
   std::signal(SIGPIPE, SIG_IGN);
   // Told to stop, the helper gives up the request at hand and cancels its
@@ -475,10 +590,25 @@ int main(int argc, char** argv) {
   stop.sa_handler = vornek::noteStop;
   sigemptyset(&stop.sa_mask);
   if (sigaction(SIGTERM, &stop, nullptr) != 0) return 1;
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  if (sigprocmask(SIG_UNBLOCK, &term, nullptr) != 0) return 1;
+  if (argc > 2) {
+    const std::optional<int> fd = positive(argv[2]);
+    if (!fd || fcntl(*fd, F_GETFD) < 0) return 1;
+    vornek::watchProgram(*fd);
+  }
   cupsSetPasswordCB2(vornek::noPassword, nullptr);
+  std::chrono::milliseconds patience = vornek::kDefaultPatience;
+  if (argc > 1) {
+    const std::optional<int> ms = positive(argv[1]);
+    if (ms && *ms > 0) patience = std::chrono::milliseconds(*ms);
+  }
+  vornek::beatHeart(vornek::heartbeatOf(patience));
   vornek::PrinterFault outcome = vornek::PrinterFault::kNone;
   {
-    vornek::CopyJob job(vornek::Bounds(vornek::patienceGiven(argc, argv)));
+    vornek::CopyJob job(patience);
     outcome = job.run();
     vornek::answerProgram(outcome);
   }  // the guard cancels here what was not accepted

@@ -166,7 +166,7 @@ TerminalRun::TerminalRun(const std::string& binary,
     pid_ = job_ = fork();
     if (pid_ == 0) {
       setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
+      if (!options.noControllingTerminal) ioctl(slave_, TIOCSCTTY, 0);
       close(master_);
       execOnTerminal(slave_, binary, options);
     }

@@ -32,6 +32,10 @@ struct TerminalOptions {
   /// The program leads a session of its own, as when started without a
   /// job-control shell: its process group cannot be stopped by SIGTSTP.
   bool ownSession = false;
+  /// With ownSession: the terminal is not the session's controlling
+  /// terminal (as `setsid vornek` from a shell), so its signal keys reach
+  /// nobody.
+  bool noControllingTerminal = false;
   /// The parent made the terminal's file description non-blocking.
   bool nonBlocking = false;
   /// Local mode bits the user set on the terminal before the program

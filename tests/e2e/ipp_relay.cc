@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -53,6 +54,30 @@ int operationOf(const std::string& request) {
          static_cast<unsigned char>(request[body + 3]);
 }
 
+// Operations are numbered from 1 (Print-Job 2 ... Release-Job 13); the
+// CUPS ones (0x4001 ...) count from 32 on.
+int bitOf(int operation) {
+  return operation >= 0x4000 ? 32 + (operation & 0x1f) : operation & 0x1f;
+}
+
+// The place of the IPP status code in an answer that starts with `answer`
+// (an interim "100 Continue" first, perhaps), once its header and the first
+// bytes of its body are there; npos before.
+std::size_t statusAt(const std::string& answer) {
+  std::size_t start = 0;
+  constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+  if (answer.rfind(kContinue, 0) == 0) start = kContinue.size();
+  const std::size_t end = answer.find("\r\n\r\n", start);
+  if (end == std::string::npos) return std::string::npos;
+  std::size_t body = end + 4;
+  if (answer.find("chunked", start) < end) {
+    const std::size_t line = answer.find("\r\n", body);
+    if (line == std::string::npos) return std::string::npos;
+    body = line + 2;
+  }
+  return answer.size() < body + 4 ? std::string::npos : body + 2;
+}
+
 }  // namespace
 
 IppRelay::IppRelay(const std::string& path, std::string target, RelayRule rule)
@@ -75,6 +100,10 @@ IppRelay::~IppRelay() {
     if (link.server >= 0) close(link.server);
   }
   close(listener_);
+}
+
+bool IppRelay::saw(int operation) const {
+  return (operations_.load() >> bitOf(operation)) & 1;
 }
 
 void IppRelay::continueServer() {
@@ -135,6 +164,8 @@ void IppRelay::fromClient(Link& link, bool& open) {
     link.request.clear();
     link.chosen = false;
     link.asked = true;
+    link.swallowing = false;
+    link.due = std::chrono::steady_clock::now() + rule_.everyAnswerLate;
   }
   const bool known = operationOf(link.request) >= 0;
   if (!known) {
@@ -145,7 +176,15 @@ void IppRelay::fromClient(Link& link, bool& open) {
       link.chosen = true;
       if (rule_.operation != 0) seen_ = true;
     }
+    if (operation >= 0) operations_ |= 1ull << bitOf(operation);
+    if (rule_.action == RelayAction::kSwallow) {
+      // Held back until the operation is known; then it goes, or not.
+      if (operation < 0) return;
+      link.swallowing = link.chosen;
+      bytes = link.request;
+    }
   }
+  if (link.swallowing) return;
   sendAll(link.server, bytes);
   // Once: a server continued goes on with the rest of the request.
   if (link.chosen && rule_.action == RelayAction::kStop && !stoppedOnce_ &&
@@ -155,9 +194,18 @@ void IppRelay::fromClient(Link& link, bool& open) {
   }
 }
 
-void IppRelay::fromServer(Link& link, bool& open) const {
+void IppRelay::fromServer(Link& link, bool& open) {
   std::string bytes;
   open = takeAll(link.server, bytes);
+  if (link.chosen && rule_.action == RelayAction::kRefuse) {
+    link.refusing += bytes;
+    const std::size_t at = statusAt(link.refusing);
+    if (at == std::string::npos) return;
+    link.refusing[at] = 0x04;  // client-error-bad-request
+    link.refusing[at + 1] = 0x00;
+    bytes = std::exchange(link.refusing, {});
+    link.chosen = false;  // the rest of the answer as it comes
+  }
   if (link.chosen && rule_.action == RelayAction::kWithhold) return;
   if (link.chosen && rule_.action == RelayAction::kHalve) {
     // The interim "100 Continue" goes whole: half of the answer proper
@@ -180,13 +228,19 @@ void IppRelay::fromServer(Link& link, bool& open) const {
   passLate(link);
 }
 
-void IppRelay::passLate(Link& link) {
-  if (link.late.empty() || link.client < 0 ||
-      std::chrono::steady_clock::now() < link.due) {
-    return;
+void IppRelay::passLate(Link& link) const {
+  while (!link.late.empty() && link.client >= 0 &&
+         std::chrono::steady_clock::now() >= link.due) {
+    if (rule_.pieceBytes == 0) {
+      sendAll(link.client, link.late);
+      link.late.clear();
+      return;
+    }
+    const std::size_t n = std::min(rule_.pieceBytes, link.late.size());
+    sendAll(link.client, link.late.substr(0, n));
+    link.late.erase(0, n);
+    link.due = std::chrono::steady_clock::now() + rule_.pieceGap;
   }
-  sendAll(link.client, link.late);
-  link.late.clear();
 }
 
 }  // namespace vornek::testing

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,9 @@ enum class RelayAction {
   kWithhold,  ///< the answer never comes
   kStop,      ///< the print server is stopped (SIGSTOP) with the request
   kHalve,     ///< half the answer comes, then the connection is closed
+  kRefuse,    ///< the answer comes with its status made a refusal
+              ///< (client-error-bad-request), all else kept
+  kSwallow,   ///< the request never reaches the server nor is answered
 };
 
 /// What the relay does, and to which answers.
@@ -27,6 +31,12 @@ struct RelayRule {
   RelayAction action = RelayAction::kDelay;
   std::chrono::milliseconds delay{0};
   pid_t server = -1;  ///< stopped for kStop, continued by continueServer()
+  /// Every answer (but the one the rule withholds) comes this late.
+  std::chrono::milliseconds everyAnswerLate{0};
+  /// Every answer comes in pieces of this many bytes, each `pieceGap`
+  /// after the one before; 0 for as it comes.
+  std::size_t pieceBytes = 0;
+  std::chrono::milliseconds pieceGap{0};
 };
 
 /// A print server in front of a real one's socket: requests go on at once,
@@ -45,25 +55,31 @@ class IppRelay {
   bool listening() const { return listening_; }
   /// Lets a server stopped by the rule go on.
   void continueServer();
+  /// The server stopped by the rule has been ended: nothing to continue.
+  void serverGone() { stopped_ = false; }
   /// Whether the rule's operation was seen.
   bool sawOperation() const { return seen_; }
+  /// Whether `operation` was seen at all.
+  bool saw(int operation) const;
 
  private:
   struct Link {
     int client = -1;
     int server = -1;
-    std::string request;  ///< the start of the request being read
-    bool chosen = false;  ///< the request is the rule's
-    bool asked = false;   ///< a request began since the last answer
-    std::string late;     ///< answer bytes held back until `due`
+    std::string request;      ///< the start of the request being read
+    bool chosen = false;      ///< the request is the rule's
+    bool asked = false;       ///< a request began since the last answer
+    bool swallowing = false;  ///< the request goes nowhere
+    std::string late;         ///< answer bytes held back until `due`
     std::chrono::steady_clock::time_point due;
+    std::string refusing;  ///< the rule's answer until its status is there
   };
 
   void serve();
   void accept();
   void fromClient(Link& link, bool& open);
-  void fromServer(Link& link, bool& open) const;
-  static void passLate(Link& link);
+  void fromServer(Link& link, bool& open);
+  void passLate(Link& link) const;
 
   int listener_;
   std::string target_;
@@ -72,6 +88,7 @@ class IppRelay {
   std::atomic<bool> stop_{false};
   std::atomic<bool> seen_{false};
   std::atomic<bool> stopped_{false};
+  std::atomic<unsigned long long> operations_{0};  ///< bit of each seen
   bool stoppedOnce_ = false;  ///< only the relay's thread touches it
   std::vector<Link> links_;
   std::thread thread_;

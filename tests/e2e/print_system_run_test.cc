@@ -2,11 +2,16 @@
 // of the test's own, reached through the standard CUPS_SERVER variable.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -53,8 +58,8 @@ class PrintSystemRun : public ::testing::Test {
  protected:
   // A print system with `queues`; `defaultQueue` its default.
   PrivateCupsd& start(const std::vector<TestQueue>& queues,
-                      const std::string& defaultQueue) {
-    server.emplace(queues, defaultQueue);
+                      const std::string& defaultQueue, int port = 0) {
+    server.emplace(queues, defaultQueue, port);
     return *server;
   }
 
@@ -405,6 +410,11 @@ TEST_P(LostAnswerRun, TheReportAndTheQueueAgree) {
                   std::chrono::milliseconds(kQuickPatienceMs), cupsd.pid()});
   ASSERT_TRUE(relay.listening());
   setenv("CUPS_SERVER", path.c_str(), 1);
+  // The default destination comes with its attributes; a named one is
+  // asked for by Get-Printer-Attributes.
+  if (lost.operation == IPP_OP_GET_PRINTER_ATTRIBUTES) {
+    setenv("PRINTER", "desk", 1);
+  }
   const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 30);
   relay.continueServer();
   ASSERT_FALSE(r.ending.timedOut);
@@ -474,6 +484,411 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LostAnswer>& param) {
       return std::string(param.param.name);
     });
+
+// The report and the queue agree: exit 0 is one job with the whole copy;
+// a report is no copy, every job of the run cancelled (none held, none
+// printed).
+void expectReportAndQueueAgree(const PrivateCupsd& cupsd, const PipedResult& r,
+                               const std::string& report) {
+  ASSERT_FALSE(r.ending.timedOut);
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  if (report.empty()) {
+    ASSERT_EQ(0, r.ending.code) << r.out;
+    ASSERT_EQ(1u, jobs.size());
+    EXPECT_EQ(copyOf(r.out), cupsd.printed(jobs[0].id).value_or(""));
+    return;
+  }
+  EXPECT_EQ(0u, lines(r.out).back().rfind(report + " in module", 0)) << r.out;
+  for (const TestJob& job : jobs) {
+    EXPECT_EQ(IPP_JSTATE_CANCELED, job.state) << "job " << job.id;
+    EXPECT_FALSE(cupsd.printed(job.id, 0).has_value()) << job.id;
+  }
+}
+
+// A print server that is slow, or loses one answer, or one request.
+struct ServerFault {
+  const char* name;
+  RelayRule rule;
+  const char* report;  ///< "" when the copy prints
+  int unseen = 0;      ///< an operation that must never be sent
+};
+
+class ServerFaultRun : public PrintSystemRun,
+                       public ::testing::WithParamInterface<ServerFault> {};
+
+TEST_P(ServerFaultRun, TheReportAndTheQueueAgree) {
+  const ServerFault& fault = GetParam();
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  const IppRelay relay(path, cupsd.socket(), fault.rule);
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  setenv("PRINTER", "desk", 1);  // one request fewer: the test is slow enough
+  const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 40);
+  expectReportAndQueueAgree(cupsd, r, fault.report);
+  EXPECT_TRUE(fault.rule.operation == 0 || relay.sawOperation());
+  EXPECT_TRUE(fault.unseen == 0 || !relay.saw(fault.unseen));
+  if (*fault.report != '\0' || fault.rule.operation != 0) return;
+  // Where the program prints through a slow server, so does lp.
+  const std::string file = cupsd.folder() + "/copy";
+  std::ofstream(file) << copyOf(r.out);
+  const PipedResult lp = runPiped("/bin/sh", "exec lp -d desk " + file, 40);
+  EXPECT_EQ(0, lp.ending.code) << lp.out << lp.err;
+  EXPECT_EQ(2u, cupsd.jobs("desk").size());
+}
+
+using std::chrono::milliseconds;
+constexpr milliseconds kQuick(kQuickPatienceMs);
+
+INSTANTIATE_TEST_SUITE_P(
+    SlowOrLossy, ServerFaultRun,
+    ::testing::Values(
+        // Each piece of every answer a while after the one before: lp
+        // prints through that, and so does the program.
+        ServerFault{"EveryAnswerInPiecesApart",
+                    {0, RelayAction::kDelay, milliseconds(0), -1,
+                     milliseconds(0), 256, milliseconds(150)},
+                    ""},
+        ServerFault{"EveryAnswerInPiecesFarApart",
+                    {0, RelayAction::kDelay, milliseconds(0), -1,
+                     milliseconds(0), 4096, kQuick * 3 / 5},
+                    ""},
+        ServerFault{"EveryAnswerLateByMostOfThePatience",
+                    {0, RelayAction::kDelay, kQuick * 4 / 5},
+                    ""},
+        // One answer lost on a server that is slow all the while: what the
+        // helper then asks is as slow (longer than libcups' second of
+        // waiting for an early reply and a fifth of the patience), and still
+        // answered.
+        ServerFault{"SlowServerLosesCreateJob",
+                    {IPP_OP_CREATE_JOB, RelayAction::kWithhold, milliseconds(0),
+                     -1, kQuick * 4 / 5},
+                    "Device timeout"},
+        ServerFault{"SlowServerLosesSendDocument",
+                    {IPP_OP_SEND_DOCUMENT, RelayAction::kWithhold,
+                     milliseconds(0), -1, kQuick * 4 / 5},
+                    "Device timeout"},
+        ServerFault{"SlowServerLosesReleaseJob",
+                    {IPP_OP_RELEASE_JOB, RelayAction::kWithhold,
+                     milliseconds(0), -1, kQuick * 4 / 5},
+                    ""},
+        // A refusal that still names a job: the job is cancelled and gets
+        // no document.
+        ServerFault{"CreateJobRefusedWithAJobId",
+                    {IPP_OP_CREATE_JOB, RelayAction::kRefuse},
+                    "Device I/O error",
+                    IPP_OP_SEND_DOCUMENT},
+        // The release never reaches the print system: the job is still
+        // held, so it is cancelled and the run says so.
+        ServerFault{"ReleaseJobNeverArrives",
+                    {IPP_OP_RELEASE_JOB, RelayAction::kSwallow},
+                    "Device timeout"}),
+    [](const ::testing::TestParamInfo<ServerFault>& param) {
+      return std::string(param.param.name);
+    });
+
+// Held jobs that are not this run's own, another run's of the same user
+// titled alike and another user's, survive a lost Create-Job answer.
+TEST_F(PrintSystemRun, ALostCreateJobCancelsOnlyThisRunsJob) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string file = cupsd.folder() + "/other";
+  std::ofstream(file) << "another copy\n";
+  for (const char* user : {"", "-U someone "}) {
+    const PipedResult lp = runPiped(
+        "/bin/sh",
+        std::string("exec lp -d desk -H indefinite -t vornek ") + user + file,
+        kRunSeconds);
+    ASSERT_EQ(0, lp.ending.code) << lp.out << lp.err;
+  }
+  const std::string path = cupsd.folder() + "/relay";
+  const IppRelay relay(path, cupsd.socket(),
+                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 30);
+  EXPECT_EQ(0u, lines(r.out).back().rfind("Device timeout in module", 0))
+      << r.out;
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(3u, jobs.size());
+  EXPECT_EQ(IPP_JSTATE_HELD, jobs[0].state);
+  EXPECT_EQ(IPP_JSTATE_HELD, jobs[1].state);
+  EXPECT_EQ(IPP_JSTATE_CANCELED, jobs[2].state);
+}
+
+// Two runs of one user at once, one of which loses its Create-Job answer
+// while the other's job is held for its document: each run's report holds.
+TEST_F(PrintSystemRun, TwoRunsAtOnceOneWithALostAnswer) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const IppRelay lossy(cupsd.folder() + "/lossy", cupsd.socket(),
+                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold});
+  // The other run's job waits, held and empty, while the first looks for
+  // its own.
+  const IppRelay slow(cupsd.folder() + "/slow", cupsd.socket(),
+                      {IPP_OP_CREATE_JOB, RelayAction::kDelay, kQuick * 3 / 4});
+  ASSERT_TRUE(lossy.listening() && slow.listening());
+  setenv("PRINTER", "desk", 1);
+  // Each run its own server by a script, as the environment is shared.
+  const auto through = [&](const std::string& relay) {
+    const std::string script = cupsd.folder() + "/run-" + relay;
+    std::ofstream(script) << "#!/bin/sh\nCUPS_SERVER=" << cupsd.folder() << "/"
+                          << relay << " exec " << kQuickPrintBinary << "\n";
+    chmod(script.c_str(), 0700);
+    return script;
+  };
+  const std::string lossyRun = through("lossy");
+  const std::string slowRun = through("slow");
+  PipedResult lost;
+  std::thread first([&] { lost = runPiped(lossyRun, kCopyAnswers, 30); });
+  std::this_thread::sleep_for(kQuick * 3 / 4);
+  const PipedResult printed = runPiped(slowRun, kCopyAnswers, 30);
+  first.join();
+  EXPECT_EQ(0, printed.ending.code) << printed.out;
+  EXPECT_EQ(0u, lines(lost.out).back().rfind("Device timeout in module", 0))
+      << lost.out;
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(2u, jobs.size());
+  int done = 0;
+  for (const TestJob& job : jobs) {
+    if (job.state == IPP_JSTATE_CANCELED) continue;
+    ++done;
+    EXPECT_EQ(copyOf(printed.out), cupsd.printed(job.id).value_or(""));
+  }
+  EXPECT_EQ(1, done);
+}
+
+// Each end of the program while the print system is waited on: the helper
+// stops with it and cancels its job before the program is gone (so the
+// queue holds no held job the moment the run has ended). `how` ends it.
+struct ProgramEnd {
+  const char* name;
+  int signal;        ///< sent from outside; 0 for the keys
+  const char* keys;  ///< typed at the terminal
+  bool controllingTerminal = true;
+};
+
+class ProgramEndRun : public PrintSystemRun,
+                      public ::testing::WithParamInterface<ProgramEnd> {};
+
+TEST_P(ProgramEndRun, TheHelperCancelsItsJobBeforeTheProgramIsGone) {
+  const ProgramEnd& end = GetParam();
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  // Every answer somewhat late, so that a helper that outlived the program
+  // would not have cancelled yet when the program is gone.
+  const IppRelay relay(path, cupsd.socket(),
+                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold,
+                        std::chrono::milliseconds(0), -1, kQuick / 4});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  setenv("PRINTER", "desk", 1);
+  TerminalOptions options;
+  options.ownSession = !end.controllingTerminal;
+  options.noControllingTerminal = !end.controllingTerminal;
+  TerminalRun run(kQuickPrintBinary, options);
+  ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
+  ASSERT_TRUE(waitUntil([&] { return cupsd.jobs("desk").size() == 1; }, 10));
+  if (end.signal != 0) {
+    ASSERT_EQ(0, kill(run.pid(), end.signal));
+  } else {
+    run.type(end.keys);
+  }
+  if (end.signal == 0 && end.keys[0] == '\x03') {
+    // Ctrl+C breaks the run off where it waits.
+    ASSERT_TRUE(run.waitForText("*Break*")) << run.output();
+    run.type(" ");
+    EXPECT_EQ(130, run.waitForEnd().code);
+  } else {
+    const Ending ending = run.waitForEnd();
+    EXPECT_EQ(end.signal != 0 ? end.signal : SIGQUIT, ending.signal);
+  }
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(1u, jobs.size());
+  EXPECT_EQ(IPP_JSTATE_CANCELED, jobs[0].state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachEnd, ProgramEndRun,
+    ::testing::Values(
+        ProgramEnd{"Sigterm", SIGTERM, ""}, ProgramEnd{"Sighup", SIGHUP, ""},
+        ProgramEnd{"Sigquit", SIGQUIT, ""}, ProgramEnd{"Sigusr1", SIGUSR1, ""},
+        ProgramEnd{"QuitKey", 0, "\x1c"}, ProgramEnd{"CtrlC", 0, "\x03"},
+        // The terminal's signal keys reach nobody here: the
+        // program reads Ctrl+C as a key.
+        ProgramEnd{"CtrlCWithoutControllingTerminal", 0, "\x03", false}),
+    [](const ::testing::TestParamInfo<ProgramEnd>& param) {
+      return std::string(param.param.name);
+    });
+
+// Interrupted from a pipe, the program ends by SIGINT at once; the helper
+// sees it gone and cancels its job all the same.
+TEST_F(PrintSystemRun, AnInterruptFromAPipeLeavesNoJob) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  const IppRelay relay(path, cupsd.socket(),
+                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  // The program's process id, from a script that becomes the program.
+  const std::string pidFile = cupsd.folder() + "/pid";
+  const std::string script = cupsd.folder() + "/run";
+  std::ofstream(script) << "#!/bin/sh\necho $$ > " << pidFile << "\nexec "
+                        << kQuickPrintBinary << "\n";
+  chmod(script.c_str(), 0700);
+  std::thread interrupt([&] {
+    if (waitUntil([&] { return cupsd.jobs("desk").size() == 1; })) {
+      kill(std::stoi(fileContents(pidFile)), SIGINT);
+    }
+  });
+  const PipedResult r = runPiped(script, kCopyAnswers, 30);
+  interrupt.join();
+  EXPECT_EQ(SIGINT, r.ending.signal);
+  ASSERT_TRUE(waitUntil([&] {
+    const std::vector<TestJob> jobs = cupsd.jobs("desk");
+    return jobs.size() == 1 && jobs[0].state == IPP_JSTATE_CANCELED;
+  }));
+}
+
+// Ctrl+C once the release went out and the job has printed: too late to
+// take the copy back, so the run ends as printed.
+TEST_F(PrintSystemRun, CtrlCAfterTheJobPrintedCountsTheCopy) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/relay";
+  const IppRelay relay(path, cupsd.socket(),
+                       {IPP_OP_RELEASE_JOB, RelayAction::kWithhold});
+  ASSERT_TRUE(relay.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  TerminalRun run(kQuickPrintBinary);
+  ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
+  ASSERT_TRUE(waitUntil([&] {
+    const std::vector<TestJob> jobs = cupsd.jobs("desk");
+    return jobs.size() == 1 && jobs[0].state == IPP_JSTATE_COMPLETED;
+  }));
+  run.type("\x03");
+  EXPECT_EQ(0, run.waitForEnd().code);
+  EXPECT_FALSE(run.waitForText("*Break*", 0)) << run.output();
+  EXPECT_TRUE(cupsd.printed(cupsd.jobs("desk").at(0).id).has_value());
+}
+
+// A helper told to stop before its first request makes no job at all.
+TEST_F(PrintSystemRun, AStopBeforeARequestCreatesNoJob) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  setenv("CUPS_SERVER", cupsd.socket().c_str(), 1);
+  // SIGTERM waits, blocked, until the helper takes it: then it has made no
+  // request yet.
+  sigset_t term, old;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &term, &old));
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigmask(&attributes, &term);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  std::string helper = kPrintHelperBinary;
+  std::string patience = std::to_string(kQuickPatienceMs);
+  char* argv[] = {helper.data(), patience.data(), nullptr};
+  pid_t pid = -1;
+  const int spawned =
+      posix_spawn(&pid, helper.c_str(), nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned == 0) kill(pid, SIGTERM);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ASSERT_EQ(0, spawned);
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_TRUE(cupsd.jobs("desk").empty());
+}
+
+#if defined(__linux__)
+// In a network namespace of the test's own, where nothing outside sees
+// its rules: the loopback interface up, and every fourth packet with data
+// that the print server sends dropped, so TCP sends it again later. The
+// counter makes the losses the same every time.
+bool loseSomeServerPackets(int port) {
+  if (unshare(CLONE_NEWNET) != 0) return false;
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ifreq loopback{};
+  std::strncpy(loopback.ifr_name, "lo", IFNAMSIZ - 1);
+  loopback.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
+  const bool up = fd >= 0 && ioctl(fd, SIOCSIFFLAGS, &loopback) == 0;
+  if (fd >= 0) close(fd);
+  if (!up) return false;
+  const std::string rules =
+      "nft add table inet loss && nft add chain inet loss out '{ type filter "
+      "hook output priority 0; }' && nft add rule inet loss out tcp sport " +
+      std::to_string(port) +
+      " 'tcp flags & psh == psh' numgen inc mod 4 == 0 drop";
+  return std::system(rules.c_str()) == 0;
+}
+
+// Through a lossy network, lp prints every time, and so does the program.
+TEST_F(PrintSystemRun, LostPacketsPrintAsWithLp) {
+  constexpr int kPort = 631;
+  if (!loseSomeServerPackets(kPort)) {
+    GTEST_SKIP() << "no network namespace of the test's own (not root?)";
+  }
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk", kPort);
+  ASSERT_EQ("", cupsd.failure());
+  setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(kPort)).c_str(), 1);
+  const std::string file = cupsd.folder() + "/copy";
+  std::ofstream(file) << "Human\r\n";
+  constexpr int kRuns = 4;
+  std::vector<std::string> copies;
+  for (int i = 0; i < kRuns; ++i) {
+    const PipedResult lp =
+        runPiped("/bin/sh", "exec lp -d desk " + file, kRunSeconds);
+    EXPECT_EQ(0, lp.ending.code) << lp.out << lp.err;
+    const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 30);
+    EXPECT_EQ(0, r.ending.code) << r.out;
+    copies.push_back(copyOf(r.out));
+  }
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(2u * kRuns, jobs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    EXPECT_EQ(i % 2 == 0 ? "Human\r\n" : copies[i / 2],
+              cupsd.printed(jobs[i].id).value_or(""));
+  }
+}
+#endif
+
+// The print server stopped with a request in hand and started again: the
+// request under way fails, and what the run then reports, the queue shows.
+TEST_F(PrintSystemRun, APrintServerRestartedAtEachStep) {
+  for (const int operation : {IPP_OP_GET_PRINTER_ATTRIBUTES, IPP_OP_CREATE_JOB,
+                              IPP_OP_SEND_DOCUMENT, IPP_OP_RELEASE_JOB}) {
+    server.reset();
+    PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+    ASSERT_EQ("", cupsd.failure());
+    const std::string path = cupsd.folder() + "/relay";
+    IppRelay relay(
+        path, cupsd.socket(),
+        {operation, RelayAction::kStop, milliseconds(0), cupsd.pid()});
+    ASSERT_TRUE(relay.listening());
+    setenv("CUPS_SERVER", path.c_str(), 1);
+    setenv("PRINTER", "desk", 1);
+    PipedResult r;
+    std::thread run([&] { r = runPiped(kQuickPrintBinary, kCopyAnswers, 30); });
+    const bool seen = waitUntil([&] { return relay.sawOperation(); }, 10);
+    relay.serverGone();
+    const bool restarted = cupsd.restart();
+    run.join();
+    ASSERT_TRUE(seen && restarted) << operation;
+    const std::string last = lines(r.out).back();
+    const std::size_t module = last.find(" in module");
+    SCOPED_TRACE(operation);
+    expectReportAndQueueAgree(cupsd, r,
+                              r.ending.code == 0 || module == std::string::npos
+                                  ? ""
+                                  : last.substr(0, module));
+  }
+}
 
 }  // namespace
 }  // namespace vornek::testing

@@ -76,7 +76,7 @@ Http connectTo(const std::string& socket) {
 
 // In /tmp, not the build tree: the user its jobs run as must reach it.
 PrivateCupsd::PrivateCupsd(const std::vector<TestQueue>& queues,
-                           const std::string& defaultQueue)
+                           const std::string& defaultQueue, int port)
     : scratch_("/tmp", "vornek-cups-") {
   folder_ = scratch_.path();
   // cupsd runs nothing from a folder that others can write to, and its
@@ -92,31 +92,9 @@ PrivateCupsd::PrivateCupsd(const std::vector<TestQueue>& queues,
   writeFile(folder_ + "/bin/backend/vtest", kBackend);
   // Only its owner may run it, so cupsd runs it as that owner.
   chmod((folder_ + "/bin/backend/vtest").c_str(), 0700);
-  writeConfiguration(queues, defaultQueue);
+  writeConfiguration(queues, defaultQueue, port);
 
-  pid_ = fork();
-  if (pid_ == 0) {
-    const int log = open((folder_ + "/log/cupsd").c_str(),
-                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(log, 1);
-    dup2(log, 2);
-    const int none = open("/dev/null", O_RDONLY);
-    dup2(none, 0);
-    const std::string home = "HOME=" + folder_ + "/home";
-    char* const env[] = {
-        const_cast<char*>("PATH=/usr/sbin:/usr/bin:/sbin:/bin"),
-        const_cast<char*>(home.c_str()), nullptr};
-    const std::string conf = folder_ + "/cupsd.conf";
-    const std::string files = folder_ + "/cups-files.conf";
-    execle(kCupsd, kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(),
-           static_cast<char*>(nullptr), env);
-    _exit(127);
-  }
-  if (!waitUntilListening(20)) {
-    failure_ = "cupsd did not start:\n" + fileContents(folder_ + "/log/cupsd") +
-               fileContents(folder_ + "/log/error_log");
-    return;
-  }
+  if (!launch()) return;
   // The programs under test reach this print system only.
   setenv("CUPS_SERVER", socket().c_str(), 1);
   setenv("CUPS_SERVERROOT", (folder_ + "/client").c_str(), 1);
@@ -128,7 +106,8 @@ PrivateCupsd::PrivateCupsd(const std::vector<TestQueue>& queues,
 }
 
 void PrivateCupsd::writeConfiguration(const std::vector<TestQueue>& queues,
-                                      const std::string& defaultQueue) const {
+                                      const std::string& defaultQueue,
+                                      int port) const {
   // cupsd will not run jobs as root, so as root it runs them as lp.
   const std::string user = geteuid() == 0 ? "User lp\nGroup lp\n" : "";
   writeFile(folder_ + "/cups-files.conf", user +
@@ -160,12 +139,14 @@ void PrivateCupsd::writeConfiguration(const std::vector<TestQueue>& queues,
                                               "/log/access_log\n"
                                               "PageLog " +
                                               folder_ + "/log/page_log\n");
-  // Listens on its socket only; the policy "refuse" refuses every job.
+  // Listens on its socket only (and the port asked for); the policy
+  // "refuse" refuses every job.
+  const std::string tcp =
+      port != 0 ? "Listen 127.0.0.1:" + std::to_string(port) + "\n" : "";
   writeFile(folder_ + "/cupsd.conf",
             "LogLevel info\n"
             "Listen " +
-                socket() +
-                "\n"
+                socket() + "\n" + tcp +
                 "Browsing No\n"
                 "WebInterface No\n"
                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
@@ -190,6 +171,51 @@ void PrivateCupsd::writeConfiguration(const std::vector<TestQueue>& queues,
   writeFile(folder_ + "/printers.conf", printers);
 }
 
+bool PrivateCupsd::launch() {
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int log = open((folder_ + "/log/cupsd").c_str(),
+                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(log, 1);
+    dup2(log, 2);
+    const int none = open("/dev/null", O_RDONLY);
+    dup2(none, 0);
+    const std::string home = "HOME=" + folder_ + "/home";
+    char* const env[] = {
+        const_cast<char*>("PATH=/usr/sbin:/usr/bin:/sbin:/bin"),
+        const_cast<char*>(home.c_str()), nullptr};
+    const std::string conf = folder_ + "/cupsd.conf";
+    const std::string files = folder_ + "/cups-files.conf";
+    execle(kCupsd, kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(),
+           static_cast<char*>(nullptr), env);
+    _exit(127);
+  }
+  if (!waitUntilListening(20)) {
+    failure_ = "cupsd did not start:\n" + fileContents(folder_ + "/log/cupsd") +
+               fileContents(folder_ + "/log/error_log");
+    return false;
+  }
+  return true;
+}
+
+bool PrivateCupsd::restart() {
+  stop();
+  return launch();
+}
+
+void PrivateCupsd::stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  kill(pid_, SIGCONT);  // also when it was stopped
+  int status = 0;
+  if (!waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 10,
+                 std::chrono::milliseconds(5))) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+}
+
 bool PrivateCupsd::waitUntilListening(double seconds) {
   bool ended = false;
   const bool listening = waitUntil(
@@ -204,17 +230,7 @@ bool PrivateCupsd::waitUntilListening(double seconds) {
   return listening && !ended;
 }
 
-PrivateCupsd::~PrivateCupsd() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    if (!waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 10,
-                   std::chrono::milliseconds(5))) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
-  }
-}
+PrivateCupsd::~PrivateCupsd() { stop(); }
 
 std::vector<TestJob> PrivateCupsd::jobs(const std::string& queue) const {
   std::vector<TestJob> found;

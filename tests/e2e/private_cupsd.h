@@ -35,9 +35,10 @@ struct TestJob {
 class PrivateCupsd {
  public:
   /// Starts cupsd with `queues`, `defaultQueue` the server's default (none
-  /// when empty); every wait is bounded.
+  /// when empty), also listening on 127.0.0.1:`port` unless it is 0; every
+  /// wait is bounded.
   PrivateCupsd(const std::vector<TestQueue>& queues,
-               const std::string& defaultQueue);
+               const std::string& defaultQueue, int port = 0);
   /// Stops cupsd and removes its folder.
   ~PrivateCupsd();
   PrivateCupsd(const PrivateCupsd&) = delete;
@@ -59,13 +60,18 @@ class PrivateCupsd {
   std::string options(int id) const;
   /// The process id of cupsd.
   pid_t pid() const { return pid_; }
+  /// Stops cupsd (also when it was stopped by SIGSTOP) and starts it again
+  /// with what it kept; false when it does not come back.
+  bool restart();
   /// Waits until `queue` reports `reason`.
   bool waitForReason(const std::string& queue, const std::string& reason,
                      double seconds = 10) const;
 
  private:
   void writeConfiguration(const std::vector<TestQueue>& queues,
-                          const std::string& defaultQueue) const;
+                          const std::string& defaultQueue, int port) const;
+  bool launch();
+  void stop();
   bool waitUntilListening(double seconds);
 
   ScratchDirectory scratch_;

@@ -389,7 +389,7 @@ bool RawTerminal::letSignalKeysThrough() {
   // The terminal's signals reach the program only when it is the
   // program's controlling terminal with the program's group in front;
   // elsewhere a Ctrl+C turned into SIGINT would reach somebody else.
-  if (tcgetpgrp(kTerminalFd) != getpgrp()) return false;
+  if (tcgetpgrp(fd_) != getpgrp()) return false;
   if ((raw_.c_lflag & ISIG) != 0) return true;
   raw_.c_lflag |= ISIG;
   if (!rawActive.load()) return true;  // entered so when the terminal is back

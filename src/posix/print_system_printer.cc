@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -98,7 +101,100 @@ bool makeNonBlocking(int fd) {
   return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
+// What the ending signals' handler needs of the helper, set while a
+// HelperStopOnSignal lives.
+std::atomic<pid_t> helperToStop{-1};
+std::atomic<int> helperAnswers{-1};
+std::atomic<long> helperQuietMs{0};
+std::atomic<long> helperWholeMs{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+static_assert(std::atomic<long>::is_always_lock_free);
+
+/// The ending signals whose default action the program may meet: every one
+/// that a process is sent to end it, and the timers'.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,
+                                  SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                  SIGPROF, SIGXCPU};
+
+long nowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// Async-signal-safe, as stopHelper does it: the helper's group told to
+// stop, its answers read until it ends (each wait bounded by the
+// patience, all of them by the whole copy's bound), the group killed and
+// the helper reaped; then the program ends by the signal's default action.
+extern "C" void stopHelperAndEnd(int signal) {
+  const pid_t helper = helperToStop.exchange(-1);
+  if (helper > 0) {
+    kill(-helper, SIGTERM);
+    const int answers = helperAnswers.load();
+    const long quiet = helperQuietMs.load();
+    const long until = nowMs() + helperWholeMs.load();
+    long lastHeard = nowMs();
+    for (;;) {
+      const long now = nowMs();
+      const long left = std::min(lastHeard + quiet, until) - now;
+      if (left <= 0) break;
+      pollfd p{answers, POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(left));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;
+      char bytes[64];
+      const ssize_t n = read(answers, bytes, sizeof bytes);
+      if (n == 0) break;
+      if (n > 0) lastHeard = nowMs();
+      if (n < 0 && errno != EINTR && errno != EAGAIN) break;
+    }
+    kill(-helper, SIGKILL);
+    while (waitpid(helper, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal);
+}
+
 }  // namespace
+
+HelperStopOnSignal::HelperStopOnSignal(pid_t helper, int answers,
+                                       PrinterPatience patience) {
+  using std::chrono::milliseconds;
+  helperAnswers.store(answers);
+  helperQuietMs.store(static_cast<long>(
+      (patience.quiet + helperMargin(patience.quiet)).count()));
+  // No bound for the whole copy is a day's, to keep the sum in range.
+  helperWholeMs.store(static_cast<long>(
+      std::min<milliseconds>(patience.whole, std::chrono::hours(24)).count()));
+  helperToStop.store(helper);
+  // While the handler stops the helper, a further ending signal waits.
+  struct sigaction stop {};
+  stop.sa_handler = stopHelperAndEnd;
+  sigemptyset(&stop.sa_mask);
+  for (const int s : kEndingSignals) sigaddset(&stop.sa_mask, s);
+  for (const int s : kEndingSignals) {
+    struct sigaction now {};
+    if (sigaction(s, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+    if (sigaction(s, &stop, nullptr) == 0) signals_.push_back(s);
+  }
+}
+
+HelperStopOnSignal::~HelperStopOnSignal() {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  for (const int s : signals_) (void)sigaction(s, &fallback, nullptr);
+  helperToStop.store(-1);
+  helperAnswers.store(-1);
+}
 
 PrintSystemPrinter::PrintSystemPrinter(std::string helperPath,
                                        BreakWatch& watch,
@@ -157,6 +253,7 @@ PrinterFault PrintSystemPrinter::start() {
   life_ = life.take(1);
   // Whatever ends the program from now on stops the helper first.
   beforeEnd_.emplace([this] { abandon(); });
+  onSignal_.emplace(helper_, answers_, patience_);
   if (!makeNonBlocking(copy_) || !makeNonBlocking(answers_)) {
     return PrinterFault::kIoError;
   }
@@ -285,6 +382,7 @@ char PrintSystemPrinter::stopHelper() {
   }
   // The helper is not reaped yet, so its group is still its own.
   kill(-helper_, SIGKILL);
+  onSignal_.reset();
   while (waitpid(helper_, nullptr, 0) < 0 && errno == EINTR) {
   }
   close(answers_);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/devices.h"
 #include "platform/platform.h"
@@ -21,6 +22,23 @@ namespace vornek {
 /// of its job and cancel it before it answers.
 inline constexpr PrinterPatience kPrintSystemPatience{std::chrono::seconds(5),
                                                       std::chrono::minutes(1)};
+
+/// While it lives, an ending signal that would end the program by its
+/// default action (a run without the terminal's signal watch, from a pipe
+/// say) first stops the helper `helper`, waits for its end as long as
+/// `patience` allows while it answers on `answers`, and then ends the
+/// program by the signal all the same. A signal already caught or ignored
+/// is left alone.
+class HelperStopOnSignal {
+ public:
+  HelperStopOnSignal(pid_t helper, int answers, PrinterPatience patience);
+  ~HelperStopOnSignal();
+  HelperStopOnSignal(const HelperStopOnSignal&) = delete;
+  HelperStopOnSignal& operator=(const HelperStopOnSignal&) = delete;
+
+ private:
+  std::vector<int> signals_;  ///< those whose default action it replaced
+};
 
 /// The printer reached through the print system: the copy becomes one job
 /// on the user's default destination. The print helper, a program of its
@@ -65,7 +83,8 @@ class PrintSystemPrinter final : public PrinterPort {
   int copy_ = -1;     // the helper's standard input
   int answers_ = -1;  // the helper's standard output
   int life_ = -1;     // closed only when the helper is done with
-  std::optional<BeforeSignalEnd> beforeEnd_;  ///< while the helper runs
+  std::optional<BeforeSignalEnd> beforeEnd_;    ///< while the helper runs
+  std::optional<HelperStopOnSignal> onSignal_;  ///< while the helper runs
   bool jobCreated_ = false;
   bool done_ = false;
   PrinterFault fault_ = PrinterFault::kNone;

@@ -748,14 +748,23 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param.param.name);
     });
 
-// Interrupted from a pipe, the program ends by SIGINT at once; the helper
-// sees it gone and cancels its job all the same.
-TEST_F(PrintSystemRun, AnInterruptFromAPipeLeavesNoJob) {
+// Each ending signal of a piped run while the print system is waited on:
+// the program ends by it, as it would by the signal's default action, but
+// only once the helper has cancelled its job and ended, so that the queue
+// holds no held job the moment the run has ended.
+class PipedEndRun : public PrintSystemRun,
+                    public ::testing::WithParamInterface<int> {};
+
+TEST_P(PipedEndRun, TheHelperCancelsItsJobBeforeTheProgramIsGone) {
+  const int signal = GetParam();
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
   const std::string path = cupsd.folder() + "/relay";
+  // Every answer somewhat late, so that a helper that outlived the program
+  // would not have cancelled yet when the program is gone.
   const IppRelay relay(path, cupsd.socket(),
-                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold});
+                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold,
+                        std::chrono::milliseconds(0), -1, kQuick / 4});
   ASSERT_TRUE(relay.listening());
   setenv("CUPS_SERVER", path.c_str(), 1);
   // The program's process id, from a script that becomes the program.
@@ -764,19 +773,25 @@ TEST_F(PrintSystemRun, AnInterruptFromAPipeLeavesNoJob) {
   std::ofstream(script) << "#!/bin/sh\necho $$ > " << pidFile << "\nexec "
                         << kQuickPrintBinary << "\n";
   chmod(script.c_str(), 0700);
-  std::thread interrupt([&] {
-    if (waitUntil([&] { return cupsd.jobs("desk").size() == 1; })) {
-      kill(std::stoi(fileContents(pidFile)), SIGINT);
+  std::thread end([&] {
+    if (waitUntil([&] { return cupsd.jobs("desk").size() == 1; }, 10)) {
+      kill(std::stoi(fileContents(pidFile)), signal);
     }
   });
   const PipedResult r = runPiped(script, kCopyAnswers, 30);
-  interrupt.join();
-  EXPECT_EQ(SIGINT, r.ending.signal);
-  ASSERT_TRUE(waitUntil([&] {
-    const std::vector<TestJob> jobs = cupsd.jobs("desk");
-    return jobs.size() == 1 && jobs[0].state == IPP_JSTATE_CANCELED;
-  }));
+  end.join();
+  EXPECT_EQ(signal, r.ending.signal);
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(1u, jobs.size());
+  EXPECT_EQ(IPP_JSTATE_CANCELED, jobs[0].state);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachSignal, PipedEndRun,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+                                           SIGUSR1),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return std::string(sigabbrev_np(param.param));
+                         });
 
 // Ctrl+C once the release went out and the job has printed: too late to
 // take the copy back, so the run ends as printed.

@@ -21,7 +21,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -30,6 +29,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/ipp_relay.h"
+#include "e2e/print_system_test.h"
 #include "e2e/private_cupsd.h"
 #include "e2e_paths.h"
 #include "print_helper/print_protocol.h"
@@ -55,27 +55,8 @@ std::string copyOf(const std::string& transcript) {
   return copy;
 }
 
-class PrintSystemRun : public ::testing::Test {
+class PrintSystemRun : public PrintSystemTest {
  protected:
-  // A print system with `queues`; `defaultQueue` its default. It takes the
-  // place of the one before, whose relays go first.
-  PrivateCupsd& start(const std::vector<TestQueue>& queues,
-                      const std::string& defaultQueue, int port = 0) {
-    relays.clear();
-    server.emplace(queues, defaultQueue, port);
-    return *server;
-  }
-
-  // A relay by `rule` in front of the print system, from now on the print
-  // server of the runs (CUPS_SERVER).
-  IppRelay& relayBy(const RelayRule& rule) {
-    const std::string path =
-        server->folder() + "/relay" + std::to_string(relays.size());
-    IppRelay& relay = relays.emplace_back(path, server->socket(), rule);
-    setenv("CUPS_SERVER", path.c_str(), 1);
-    return relay;
-  }
-
   // Runs the program with answers ending in a copy; expects it to end
   // after the complete sheet with the error report for `message`.
   static void expectReport(const std::string& message,
@@ -83,9 +64,6 @@ class PrintSystemRun : public ::testing::Test {
     expectReportAfterSheet(runPiped(kVornekBinary, input, kRunSeconds),
                            message);
   }
-
-  std::optional<PrivateCupsd> server;
-  std::list<IppRelay> relays;  ///< ended before the server
 };
 
 TEST_F(PrintSystemRun, TheCopyIsOneJobOfItsExactBytesTitledVornek) {

@@ -9,7 +9,6 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,11 +137,11 @@ TEST_F(PrintSystemRun, WithProcHiddenTheCopyPrints) {
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
   const std::string script = cupsd.folder() + "/hidden-proc";
-  std::ofstream(script)
-      << "#!/bin/sh\nexec unshare -m sh -c '"
-      << "mount -t tmpfs hidden /proc && [ ! -e /proc/self ] || exit 97; "
-      << "cd \"${1%/*}\" && exec \"./${1##*/}\"' sh " << kVornekBinary << "\n";
-  chmod(script.c_str(), 0700);
+  ASSERT_TRUE(writeScript(
+      script, std::string("exec unshare -m sh -c '") +
+                  "mount -t tmpfs hidden /proc && [ ! -e /proc/self ] || "
+                  "exit 97; cd \"${1%/*}\" && exec \"./${1##*/}\"' sh " +
+                  kVornekBinary));
   const PipedResult r = runPiped(script, kCopyAnswers, kRunSeconds);
   ASSERT_FALSE(r.ending.timedOut);
   ASSERT_NE(97, r.ending.code) << "/proc not hidden";
@@ -161,9 +160,8 @@ TEST_F(PrintSystemRun, TheHelperWaitsMoreThanHalfThePatienceForAnAnswer) {
                                   std::chrono::milliseconds(2600)});
   ASSERT_TRUE(slow.listening());
   const std::string script = cupsd.folder() + "/helper";
-  std::ofstream(script) << "#!/bin/sh\nexec " << kPrintHelperBinary
-                        << " 5000\n";
-  chmod(script.c_str(), 0700);
+  ASSERT_TRUE(
+      writeScript(script, std::string("exec ") + kPrintHelperBinary + " 5000"));
   const PipedResult r = runPiped(script, "7\nHuman\r\n0\n", kRunSeconds);
   ASSERT_FALSE(r.ending.timedOut);
   EXPECT_EQ(0, r.ending.code) << r.out;
@@ -630,10 +628,10 @@ TEST_F(PrintSystemRun, TwoRunsAtOnceOneWithALostAnswer) {
   // Each run its own server by a script, as the environment is shared.
   const auto through = [&](const std::string& relay) {
     const std::string script = cupsd.folder() + "/run-" + relay;
-    std::ofstream(script) << "#!/bin/sh\nCUPS_SERVER=" << cupsd.folder() << "/"
-                          << relay << " exec " << kQuickPrintBinary << "\n";
-    chmod(script.c_str(), 0700);
-    return script;
+    const bool written =
+        writeScript(script, "CUPS_SERVER=" + cupsd.folder() + "/" + relay +
+                                " exec " + kQuickPrintBinary);
+    return written ? script : std::string();
   };
   const std::string lossyRun = through("lossy");
   const std::string slowRun = through("slow");
@@ -734,9 +732,8 @@ TEST_P(PipedEndRun, TheHelperCancelsItsJobBeforeTheProgramIsGone) {
   // The program's process id, from a script that becomes the program.
   const std::string pidFile = cupsd.folder() + "/pid";
   const std::string script = cupsd.folder() + "/run";
-  std::ofstream(script) << "#!/bin/sh\necho $$ > " << pidFile << "\nexec "
-                        << kQuickPrintBinary << "\n";
-  chmod(script.c_str(), 0700);
+  ASSERT_TRUE(writeScript(
+      script, "echo $$ > " + pidFile + "\nexec " + kQuickPrintBinary));
   std::thread end([&] {
     if (waitUntil([&] { return cupsd.jobs("desk").size() == 1; }, 10)) {
       kill(std::stoi(fileContents(pidFile)), signal);

@@ -6,7 +6,6 @@
 // as the Windows build's tests set it.
 #include <cups/ipp.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -107,9 +106,7 @@ bool writeWineRun(const std::string& run, const char* variable) {
   if (wine.empty() || program.empty() || environment("WINEPREFIX").empty()) {
     return false;
   }
-  std::ofstream(run) << "#!/bin/sh\nexec '" << wine << "' '" << program
-                     << "'\n";
-  return chmod(run.c_str(), 0755) == 0;
+  return writeScript(run, "exec '" + wine + "' '" + program + "'");
 }
 
 constexpr const char* kNoWine =

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <span>
 #include <string_view>
 
 #include "console/printer_fault.h"
@@ -52,16 +53,23 @@ inline constexpr PrinterStateRule kPrinterAttributeRules[] = {
     {PRINTER_ATTRIBUTE_WORK_OFFLINE, PrinterFault::kTimeout},
 };
 
+/// The fault of the first of `rules` whose bit is set in `bits`; none when
+/// no bit is.
+constexpr PrinterFault firstFault(std::span<const PrinterStateRule> rules,
+                                  DWORD bits) {
+  for (const PrinterStateRule& rule : rules) {
+    if ((bits & rule.bit) != 0) return rule.fault;
+  }
+  return PrinterFault::kNone;
+}
+
 /// Whether a copy can go to a printer in `state`, and if not, why: the
 /// first rule whose bit is set, the status before the attributes.
 constexpr PrinterFault faultOfPrinterState(PrinterState state) {
-  for (const PrinterStateRule& rule : kPrinterStatusRules) {
-    if ((state.status & rule.bit) != 0) return rule.fault;
-  }
-  for (const PrinterStateRule& rule : kPrinterAttributeRules) {
-    if ((state.attributes & rule.bit) != 0) return rule.fault;
-  }
-  return PrinterFault::kNone;
+  const PrinterFault status = firstFault(kPrinterStatusRules, state.status);
+  return status != PrinterFault::kNone
+             ? status
+             : firstFault(kPrinterAttributeRules, state.attributes);
 }
 
 /// The job's status bits that mean the copy will not print, once the
@@ -84,10 +92,7 @@ inline constexpr PrinterStateRule kJobStatusRules[] = {
 /// Whether a job in `status` will print, and if not, why: the first rule
 /// whose bit is set.
 constexpr PrinterFault faultOfJobStatus(DWORD status) {
-  for (const PrinterStateRule& rule : kJobStatusRules) {
-    if ((status & rule.bit) != 0) return rule.fault;
-  }
-  return PrinterFault::kNone;
+  return firstFault(kJobStatusRules, status);
 }
 
 /// The ports that ask the user for a file name when a document begins (a

@@ -9,7 +9,6 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +28,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/ipp_relay.h"
+#include "e2e/print_system_test.h"
 #include "e2e/private_cupsd.h"
 #include "e2e_paths.h"
 #include "print_helper/print_protocol.h"
@@ -54,15 +54,8 @@ std::string copyOf(const std::string& transcript) {
   return copy;
 }
 
-class PrintSystemRun : public ::testing::Test {
+class PrintSystemRun : public PrintSystemTest {
  protected:
-  // A print system with `queues`; `defaultQueue` its default.
-  PrivateCupsd& start(const std::vector<TestQueue>& queues,
-                      const std::string& defaultQueue, int port = 0) {
-    server.emplace(queues, defaultQueue, port);
-    return *server;
-  }
-
   // Runs the program with answers ending in a copy; expects it to end
   // after the complete sheet with the error report for `message`.
   static void expectReport(const std::string& message,
@@ -70,8 +63,6 @@ class PrintSystemRun : public ::testing::Test {
     expectReportAfterSheet(runPiped(kVornekBinary, input, kRunSeconds),
                            message);
   }
-
-  std::optional<PrivateCupsd> server;
 };
 
 TEST_F(PrintSystemRun, TheCopyIsOneJobOfItsExactBytesTitledVornek) {
@@ -100,12 +91,10 @@ TEST_F(PrintSystemRun, ASlowPrintSystemThatAlwaysAnswersGetsTheCopy) {
   // answer would hide it.)
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
-  const std::string path = cupsd.folder() + "/slow";
-  const IppRelay slow(path, cupsd.socket(),
-                      {0, RelayAction::kDelay,
-                       std::chrono::milliseconds(kQuickPatienceMs * 3 / 10)});
+  const IppRelay& slow =
+      relayBy({0, RelayAction::kDelay,
+               std::chrono::milliseconds(kQuickPatienceMs * 3 / 10)});
   ASSERT_TRUE(slow.listening());
-  setenv("CUPS_SERVER", path.c_str(), 1);
   setenv("PRINTER", "desk", 1);  // one request fewer: the test is slow enough
   const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 40);
   ASSERT_FALSE(r.ending.timedOut);
@@ -122,12 +111,10 @@ TEST_F(PrintSystemRun, ASlowPrintSystemThatAlwaysAnswersGetsTheCopy) {
 TEST_F(PrintSystemRun, AnAnswerLateByMostOfThePatienceIsStillAnAnswer) {
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
-  const std::string path = cupsd.folder() + "/slow";
-  const IppRelay slow(path, cupsd.socket(),
-                      {IPP_OP_CREATE_JOB, RelayAction::kDelay,
-                       std::chrono::milliseconds(kQuickPatienceMs * 4 / 5)});
+  const IppRelay& slow =
+      relayBy({IPP_OP_CREATE_JOB, RelayAction::kDelay,
+               std::chrono::milliseconds(kQuickPatienceMs * 4 / 5)});
   ASSERT_TRUE(slow.listening());
-  setenv("CUPS_SERVER", path.c_str(), 1);
   const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, kRunSeconds);
   ASSERT_FALSE(r.ending.timedOut);
   EXPECT_EQ(0, r.ending.code) << r.out;
@@ -150,11 +137,11 @@ TEST_F(PrintSystemRun, WithProcHiddenTheCopyPrints) {
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
   const std::string script = cupsd.folder() + "/hidden-proc";
-  std::ofstream(script)
-      << "#!/bin/sh\nexec unshare -m sh -c '"
-      << "mount -t tmpfs hidden /proc && [ ! -e /proc/self ] || exit 97; "
-      << "cd \"${1%/*}\" && exec \"./${1##*/}\"' sh " << kVornekBinary << "\n";
-  chmod(script.c_str(), 0700);
+  ASSERT_TRUE(writeScript(
+      script, std::string("exec unshare -m sh -c '") +
+                  "mount -t tmpfs hidden /proc && [ ! -e /proc/self ] || "
+                  "exit 97; cd \"${1%/*}\" && exec \"./${1##*/}\"' sh " +
+                  kVornekBinary));
   const PipedResult r = runPiped(script, kCopyAnswers, kRunSeconds);
   ASSERT_FALSE(r.ending.timedOut);
   ASSERT_NE(97, r.ending.code) << "/proc not hidden";
@@ -169,16 +156,12 @@ TEST_F(PrintSystemRun, WithProcHiddenTheCopyPrints) {
 TEST_F(PrintSystemRun, TheHelperWaitsMoreThanHalfThePatienceForAnAnswer) {
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
-  const std::string path = cupsd.folder() + "/slow";
-  const IppRelay slow(path, cupsd.socket(),
-                      {IPP_OP_CREATE_JOB, RelayAction::kDelay,
-                       std::chrono::milliseconds(2600)});
+  const IppRelay& slow = relayBy({IPP_OP_CREATE_JOB, RelayAction::kDelay,
+                                  std::chrono::milliseconds(2600)});
   ASSERT_TRUE(slow.listening());
-  setenv("CUPS_SERVER", path.c_str(), 1);
   const std::string script = cupsd.folder() + "/helper";
-  std::ofstream(script) << "#!/bin/sh\nexec " << kPrintHelperBinary
-                        << " 5000\n";
-  chmod(script.c_str(), 0700);
+  ASSERT_TRUE(
+      writeScript(script, std::string("exec ") + kPrintHelperBinary + " 5000"));
   const PipedResult r = runPiped(script, "7\nHuman\r\n0\n", kRunSeconds);
   ASSERT_FALSE(r.ending.timedOut);
   EXPECT_EQ(0, r.ending.code) << r.out;
@@ -195,14 +178,10 @@ TEST_F(PrintSystemRun, TheHelperWaitsMoreThanHalfThePatienceForAnAnswer) {
 // queue, and nothing prints.
 TEST_F(PrintSystemRun, CtrlCWhileTheJobIsMadeLeavesNoJob) {
   for (const int operation : {IPP_OP_CREATE_JOB, IPP_OP_SEND_DOCUMENT}) {
-    server.reset();
     PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
     ASSERT_EQ("", cupsd.failure());
-    const std::string path = cupsd.folder() + "/relay";
-    const IppRelay relay(path, cupsd.socket(),
-                         {operation, RelayAction::kWithhold});
+    const IppRelay& relay = relayBy({operation, RelayAction::kWithhold});
     ASSERT_TRUE(relay.listening());
-    setenv("CUPS_SERVER", path.c_str(), 1);
     TerminalRun run(kQuickPrintBinary);
     ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
     ASSERT_TRUE(waitUntil([&] {
@@ -226,12 +205,10 @@ TEST_F(PrintSystemRun, CtrlCWhileTheJobIsMadeLeavesNoJob) {
 TEST_F(PrintSystemRun, AStopOfTheProgramDuringASlowAnswerIsNoTimeout) {
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
-  const std::string path = cupsd.folder() + "/slow";
-  const IppRelay slow(path, cupsd.socket(),
-                      {IPP_OP_CREATE_JOB, RelayAction::kDelay,
-                       std::chrono::milliseconds(kQuickPatienceMs / 2)});
+  const IppRelay& slow =
+      relayBy({IPP_OP_CREATE_JOB, RelayAction::kDelay,
+               std::chrono::milliseconds(kQuickPatienceMs / 2)});
   ASSERT_TRUE(slow.listening());
-  setenv("CUPS_SERVER", path.c_str(), 1);
   // At a terminal, where the program catches SIGCONT, so that the wait
   // comes back at once when it goes on.
   TerminalRun run(kQuickPrintBinary);
@@ -429,12 +406,10 @@ TEST_P(LostAnswerRun, TheReportAndTheQueueAgree) {
   const LostAnswer& lost = GetParam();
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
-  const std::string path = cupsd.folder() + "/relay";
-  IppRelay relay(path, cupsd.socket(),
-                 {lost.operation, lost.action,
-                  std::chrono::milliseconds(kQuickPatienceMs), cupsd.pid()});
+  IppRelay& relay =
+      relayBy({lost.operation, lost.action,
+               std::chrono::milliseconds(kQuickPatienceMs), cupsd.pid()});
   ASSERT_TRUE(relay.listening());
-  setenv("CUPS_SERVER", path.c_str(), 1);
   // The default destination comes with its attributes; a named one is
   // asked for by Get-Printer-Attributes.
   if (lost.operation == IPP_OP_GET_PRINTER_ATTRIBUTES) {
@@ -545,10 +520,8 @@ TEST_P(ServerFaultRun, TheReportAndTheQueueAgree) {
   const ServerFault& fault = GetParam();
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
-  const std::string path = cupsd.folder() + "/relay";
-  const IppRelay relay(path, cupsd.socket(), fault.rule);
+  const IppRelay& relay = relayBy(fault.rule);
   ASSERT_TRUE(relay.listening());
-  setenv("CUPS_SERVER", path.c_str(), 1);
   setenv("PRINTER", "desk", 1);  // one request fewer: the test is slow enough
   const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 40);
   expectReportAndQueueAgree(cupsd, r, fault.report);
@@ -627,11 +600,8 @@ TEST_F(PrintSystemRun, ALostCreateJobCancelsOnlyThisRunsJob) {
         kRunSeconds);
     ASSERT_EQ(0, lp.ending.code) << lp.out << lp.err;
   }
-  const std::string path = cupsd.folder() + "/relay";
-  const IppRelay relay(path, cupsd.socket(),
-                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold});
+  const IppRelay& relay = relayBy({IPP_OP_CREATE_JOB, RelayAction::kWithhold});
   ASSERT_TRUE(relay.listening());
-  setenv("CUPS_SERVER", path.c_str(), 1);
   const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 30);
   EXPECT_EQ(0u, lines(r.out).back().rfind("Device timeout in module", 0))
       << r.out;
@@ -658,10 +628,10 @@ TEST_F(PrintSystemRun, TwoRunsAtOnceOneWithALostAnswer) {
   // Each run its own server by a script, as the environment is shared.
   const auto through = [&](const std::string& relay) {
     const std::string script = cupsd.folder() + "/run-" + relay;
-    std::ofstream(script) << "#!/bin/sh\nCUPS_SERVER=" << cupsd.folder() << "/"
-                          << relay << " exec " << kQuickPrintBinary << "\n";
-    chmod(script.c_str(), 0700);
-    return script;
+    const bool written =
+        writeScript(script, "CUPS_SERVER=" + cupsd.folder() + "/" + relay +
+                                " exec " + kQuickPrintBinary);
+    return written ? script : std::string();
   };
   const std::string lossyRun = through("lossy");
   const std::string slowRun = through("slow");
@@ -684,6 +654,12 @@ TEST_F(PrintSystemRun, TwoRunsAtOnceOneWithALostAnswer) {
   EXPECT_EQ(1, done);
 }
 
+// The Create-Job answer lost and every other answer somewhat late, so that
+// a helper that outlived the program would not have cancelled yet when the
+// program is gone.
+const RelayRule kCreateJobLostAndAllLate{
+    IPP_OP_CREATE_JOB, RelayAction::kWithhold, milliseconds(0), -1, kQuick / 4};
+
 // Each end of the program while the print system is waited on: the helper
 // stops with it and cancels its job before the program is gone (so the
 // queue holds no held job the moment the run has ended). `how` ends it.
@@ -701,14 +677,7 @@ TEST_P(ProgramEndRun, TheHelperCancelsItsJobBeforeTheProgramIsGone) {
   const ProgramEnd& end = GetParam();
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
-  const std::string path = cupsd.folder() + "/relay";
-  // Every answer somewhat late, so that a helper that outlived the program
-  // would not have cancelled yet when the program is gone.
-  const IppRelay relay(path, cupsd.socket(),
-                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold,
-                        std::chrono::milliseconds(0), -1, kQuick / 4});
-  ASSERT_TRUE(relay.listening());
-  setenv("CUPS_SERVER", path.c_str(), 1);
+  ASSERT_TRUE(relayBy(kCreateJobLostAndAllLate).listening());
   setenv("PRINTER", "desk", 1);
   TerminalOptions options;
   options.ownSession = !end.controllingTerminal;
@@ -759,20 +728,12 @@ TEST_P(PipedEndRun, TheHelperCancelsItsJobBeforeTheProgramIsGone) {
   const int signal = GetParam();
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
-  const std::string path = cupsd.folder() + "/relay";
-  // Every answer somewhat late, so that a helper that outlived the program
-  // would not have cancelled yet when the program is gone.
-  const IppRelay relay(path, cupsd.socket(),
-                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold,
-                        std::chrono::milliseconds(0), -1, kQuick / 4});
-  ASSERT_TRUE(relay.listening());
-  setenv("CUPS_SERVER", path.c_str(), 1);
+  ASSERT_TRUE(relayBy(kCreateJobLostAndAllLate).listening());
   // The program's process id, from a script that becomes the program.
   const std::string pidFile = cupsd.folder() + "/pid";
   const std::string script = cupsd.folder() + "/run";
-  std::ofstream(script) << "#!/bin/sh\necho $$ > " << pidFile << "\nexec "
-                        << kQuickPrintBinary << "\n";
-  chmod(script.c_str(), 0700);
+  ASSERT_TRUE(writeScript(
+      script, "echo $$ > " + pidFile + "\nexec " + kQuickPrintBinary));
   std::thread end([&] {
     if (waitUntil([&] { return cupsd.jobs("desk").size() == 1; }, 10)) {
       kill(std::stoi(fileContents(pidFile)), signal);
@@ -798,11 +759,8 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, PipedEndRun,
 TEST_F(PrintSystemRun, CtrlCAfterTheJobPrintedCountsTheCopy) {
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
-  const std::string path = cupsd.folder() + "/relay";
-  const IppRelay relay(path, cupsd.socket(),
-                       {IPP_OP_RELEASE_JOB, RelayAction::kWithhold});
+  const IppRelay& relay = relayBy({IPP_OP_RELEASE_JOB, RelayAction::kWithhold});
   ASSERT_TRUE(relay.listening());
-  setenv("CUPS_SERVER", path.c_str(), 1);
   TerminalRun run(kQuickPrintBinary);
   ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
   ASSERT_TRUE(waitUntil([&] {
@@ -903,15 +861,11 @@ TEST_F(PrintSystemRun, LostPacketsPrintAsWithLp) {
 TEST_F(PrintSystemRun, APrintServerRestartedAtEachStep) {
   for (const int operation : {IPP_OP_GET_PRINTER_ATTRIBUTES, IPP_OP_CREATE_JOB,
                               IPP_OP_SEND_DOCUMENT, IPP_OP_RELEASE_JOB}) {
-    server.reset();
     PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
     ASSERT_EQ("", cupsd.failure());
-    const std::string path = cupsd.folder() + "/relay";
-    IppRelay relay(
-        path, cupsd.socket(),
-        {operation, RelayAction::kStop, milliseconds(0), cupsd.pid()});
+    IppRelay& relay =
+        relayBy({operation, RelayAction::kStop, milliseconds(0), cupsd.pid()});
     ASSERT_TRUE(relay.listening());
-    setenv("CUPS_SERVER", path.c_str(), 1);
     setenv("PRINTER", "desk", 1);
     PipedResult r;
     std::thread run([&] { r = runPiped(kQuickPrintBinary, kCopyAnswers, 30); });

@@ -6,7 +6,6 @@
 // as the Windows build's tests set it.
 #include <cups/ipp.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +18,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/ipp_relay.h"
+#include "e2e/print_system_test.h"
 #include "e2e/private_cupsd.h"
 #include "e2e_paths.h"
 #include "support/deadline.h"
@@ -106,9 +106,7 @@ bool writeWineRun(const std::string& run, const char* variable) {
   if (wine.empty() || program.empty() || environment("WINEPREFIX").empty()) {
     return false;
   }
-  std::ofstream(run) << "#!/bin/sh\nexec '" << wine << "' '" << program
-                     << "'\n";
-  return chmod(run.c_str(), 0755) == 0;
+  return writeScript(run, "exec '" + wine + "' '" + program + "'");
 }
 
 constexpr const char* kNoWine =
@@ -123,18 +121,42 @@ void expectReport(const std::string& run, const std::string& message) {
   expectReportAfterSheet(r, message);
 }
 
-class WinePrintRun : public ::testing::Test {
+// A run of the Windows program that the environment's `variable` names,
+// under wine; skipped where there is none.
+class WineRun : public PrintSystemTest {
  protected:
-  void SetUp() override {
-    if (!writeWineRun(run, "VORNEK_WINDOWS_PROGRAM")) GTEST_SKIP() << kNoWine;
-  }
+  explicit WineRun(const char* variable) : variable_(variable) {}
 
-  void expectReport(const std::string& message) const {
-    testing::expectReport(run, message);
+  void SetUp() override {
+    if (!writeWineRun(run, variable_)) GTEST_SKIP() << kNoWine;
   }
 
   const ScratchDirectory scratch;
   const std::string run = scratch.file("run");
+
+ private:
+  const char* variable_;
+};
+
+class WinePrintRun : public WineRun {
+ protected:
+  WinePrintRun() : WineRun("VORNEK_WINDOWS_PROGRAM") {}
+
+  void expectReport(const std::string& message) const {
+    testing::expectReport(run, message);
+  }
+};
+
+/// The build with a print patience of one second.
+class WineQuickPrint : public WineRun {
+ protected:
+  WineQuickPrint() : WineRun("VORNEK_WINDOWS_QUICK_PRINT_BUILD") {}
+};
+
+/// The program on wine's console, on a terminal.
+class WineTerminalPrint : public WineRun {
+ protected:
+  WineTerminalPrint() : WineRun("VORNEK_WINDOWS_PROGRAM") {}
 };
 
 TEST_F(WinePrintRun, TheCopyIsOneJobOfItsLinesTitledVornek) {
@@ -177,18 +199,10 @@ TEST_F(WinePrintRun, ADocumentTheQueueRefusesIsAnIoError) {
 // run gives up on the copy after its patience (a build with a short one)
 // and ends with its report, though wine's spooler, which reads the print
 // queues while its library is loaded, is still waiting for an answer.
-TEST(WineQuickPrint, APrintServerThatNeverAnswersIsATimeout) {
-  const ScratchDirectory scratch;
-  const std::string run = scratch.file("run");
-  if (!writeWineRun(run, "VORNEK_WINDOWS_QUICK_PRINT_BUILD")) {
-    GTEST_SKIP() << kNoWine;
-  }
-  const PrivateCupsd cupsd({{"desk", ""}}, "desk");
+TEST_F(WineQuickPrint, APrintServerThatNeverAnswersIsATimeout) {
+  const PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
-  const std::string path = cupsd.folder() + "/relay";
-  const IppRelay relay(path, cupsd.socket(), {0, RelayAction::kWithhold});
-  ASSERT_TRUE(relay.listening());
-  setenv("CUPS_SERVER", path.c_str(), 1);
+  ASSERT_TRUE(relayBy({0, RelayAction::kWithhold}).listening());
   expectReport(run, "Device timeout");
   EXPECT_TRUE(cupsd.jobs("desk").empty());
 }
@@ -198,20 +212,12 @@ TEST(WineQuickPrint, APrintServerThatNeverAnswersIsATimeout) {
 // past its patience (a copy taken may have been passed on, so a report
 // could not be true), and once the server goes on the copy prints once and
 // the run ends as usual.
-TEST(WineQuickPrint, ACopyTheSpoolerIsTakingIsWaitedFor) {
-  const ScratchDirectory scratch;
-  const std::string run = scratch.file("run");
-  if (!writeWineRun(run, "VORNEK_WINDOWS_QUICK_PRINT_BUILD")) {
-    GTEST_SKIP() << kNoWine;
-  }
-  const PrivateCupsd cupsd({{"desk", ""}}, "desk");
+TEST_F(WineQuickPrint, ACopyTheSpoolerIsTakingIsWaitedFor) {
+  const PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
-  const std::string path = cupsd.folder() + "/relay";
-  IppRelay relay(path, cupsd.socket(),
-                 {IPP_OP_SEND_DOCUMENT, RelayAction::kStop,
-                  std::chrono::milliseconds(0), cupsd.pid()});
+  IppRelay& relay = relayBy({IPP_OP_SEND_DOCUMENT, RelayAction::kStop,
+                             std::chrono::milliseconds(0), cupsd.pid()});
   ASSERT_TRUE(relay.listening());
-  setenv("CUPS_SERVER", path.c_str(), 1);
   PipedOptions options;
   options.input = kCopyAnswers;
   PipedRun windows(run, options);
@@ -235,30 +241,23 @@ TEST(WineQuickPrint, ACopyTheSpoolerIsTakingIsWaitedFor) {
 // and ends when a key is pressed. (The job, not the print queues: while
 // wine reads those, it holds the loader's lock, and no thread can start,
 // not even the one that tells the program of a Ctrl+C.)
-TEST(WineTerminalPrint, CtrlCWhileTheSpoolerIsWaitedOnBreaksTheRunOff) {
-  const ScratchDirectory scratch;
-  const std::string script = scratch.file("run");
-  if (!writeWineRun(script, "VORNEK_WINDOWS_PROGRAM")) GTEST_SKIP() << kNoWine;
-  const PrivateCupsd cupsd({{"desk", ""}}, "desk");
-  ASSERT_EQ("", cupsd.failure());
-  const std::string path = cupsd.folder() + "/relay";
-  const IppRelay relay(path, cupsd.socket(),
-                       {IPP_OP_CREATE_JOB, RelayAction::kWithhold});
+TEST_F(WineTerminalPrint, CtrlCWhileTheSpoolerIsWaitedOnBreaksTheRunOff) {
+  ASSERT_EQ("", start({{"desk", ""}}, "desk").failure());
+  const IppRelay& relay = relayBy({IPP_OP_CREATE_JOB, RelayAction::kWithhold});
   ASSERT_TRUE(relay.listening());
-  setenv("CUPS_SERVER", path.c_str(), 1);
-  TerminalRun run(script);
-  ASSERT_TRUE(run.waitForText("What level", kRunSeconds));
+  TerminalRun wine(run);
+  ASSERT_TRUE(wine.waitForText("What level", kRunSeconds));
   // Wine's console takes keys once it has the terminal in raw mode.
-  ASSERT_TRUE(run.waitForRawMode(kRunSeconds));
-  for (const char* keys : {"5\r", "6\r", "1\r", "y\r"}) run.typeAtOnce(keys);
-  ASSERT_TRUE(run.waitForText("Hitpoints: ", kRunSeconds));
+  ASSERT_TRUE(wine.waitForRawMode(kRunSeconds));
+  for (const char* keys : {"5\r", "6\r", "1\r", "y\r"}) wine.typeAtOnce(keys);
+  ASSERT_TRUE(wine.waitForText("Hitpoints: ", kRunSeconds));
   ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, kRunSeconds));
-  run.typeAtOnce("\x03");
-  ASSERT_TRUE(run.waitForText("Hit any key to return to system", kRunSeconds))
-      << run.output();
-  EXPECT_TRUE(run.waitForText("*Break*", 0)) << run.output();
-  run.typeAtOnce("x");
-  const Ending end = run.waitForEnd(kRunSeconds);
+  wine.typeAtOnce("\x03");
+  ASSERT_TRUE(wine.waitForText("Hit any key to return to system", kRunSeconds))
+      << wine.output();
+  EXPECT_TRUE(wine.waitForText("*Break*", 0)) << wine.output();
+  wine.typeAtOnce("x");
+  const Ending end = wine.waitForEnd(kRunSeconds);
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(130, end.code);
 }
@@ -268,30 +267,24 @@ TEST(WineTerminalPrint, CtrlCWhileTheSpoolerIsWaitedOnBreaksTheRunOff) {
 // spooler has the whole document then and cannot call it back, so the
 // copy may still print once the server goes on (README.txt says so); it
 // never prints twice.
-TEST(WineTerminalPrint, CtrlCWhileTheSpoolerHandsTheCopyOnBreaksTheRunOff) {
-  const ScratchDirectory scratch;
-  const std::string script = scratch.file("run");
-  if (!writeWineRun(script, "VORNEK_WINDOWS_PROGRAM")) GTEST_SKIP() << kNoWine;
-  const PrivateCupsd cupsd({{"desk", ""}}, "desk");
+TEST_F(WineTerminalPrint, CtrlCWhileTheSpoolerHandsTheCopyOnBreaksTheRunOff) {
+  const PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
-  const std::string path = cupsd.folder() + "/relay";
-  IppRelay relay(path, cupsd.socket(),
-                 {IPP_OP_SEND_DOCUMENT, RelayAction::kStop,
-                  std::chrono::milliseconds(0), cupsd.pid()});
+  IppRelay& relay = relayBy({IPP_OP_SEND_DOCUMENT, RelayAction::kStop,
+                             std::chrono::milliseconds(0), cupsd.pid()});
   ASSERT_TRUE(relay.listening());
-  setenv("CUPS_SERVER", path.c_str(), 1);
-  TerminalRun run(script);
-  ASSERT_TRUE(run.waitForText("What level", kRunSeconds));
-  ASSERT_TRUE(run.waitForRawMode(kRunSeconds));
-  for (const char* keys : {"5\r", "6\r", "1\r", "y\r"}) run.typeAtOnce(keys);
+  TerminalRun wine(run);
+  ASSERT_TRUE(wine.waitForText("What level", kRunSeconds));
+  ASSERT_TRUE(wine.waitForRawMode(kRunSeconds));
+  for (const char* keys : {"5\r", "6\r", "1\r", "y\r"}) wine.typeAtOnce(keys);
   ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, kRunSeconds));
-  run.typeAtOnce("\x03");
-  ASSERT_TRUE(run.waitForText("Hit any key to return to system", kRunSeconds))
-      << run.output();
-  EXPECT_TRUE(run.waitForText("*Break*", 0)) << run.output();
+  wine.typeAtOnce("\x03");
+  ASSERT_TRUE(wine.waitForText("Hit any key to return to system", kRunSeconds))
+      << wine.output();
+  EXPECT_TRUE(wine.waitForText("*Break*", 0)) << wine.output();
   relay.continueServer();
-  run.typeAtOnce("x");
-  const Ending end = run.waitForEnd(kRunSeconds);
+  wine.typeAtOnce("x");
+  const Ending end = wine.waitForEnd(kRunSeconds);
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(130, end.code);
   EXPECT_LE(cupsd.jobs("desk").size(), 1u);

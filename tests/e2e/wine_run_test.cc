@@ -7,7 +7,6 @@
 // VORNEK_WINDOWS_TEST_BUILD, and WINEPREFIX), as the Windows build's tests
 // set it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -59,9 +58,8 @@ class WineProgram {
     path_ = scratch_.file("run");
     // Wine reads the terminal's keys in the locale's character set; a
     // terminal that sends UTF-8 has a UTF-8 locale.
-    std::ofstream(path_) << "#!/bin/sh\nLC_ALL=C.UTF-8 exec '" << wine << "' '"
-                         << program << "'" << arguments << "\n";
-    chmod(path_.c_str(), 0755);
+    writeScript(path_, "LC_ALL=C.UTF-8 exec '" + wine + "' '" + program + "'" +
+                           arguments);
   }
   const std::string& path() const { return path_; }
 

@@ -1,14 +1,12 @@
 #include "posix/print_system_printer.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -43,10 +41,9 @@ class PrintSystemPrinterTest : public ::testing::Test {
   // A helper that runs `body` in the test's folder.
   std::string helper(const std::string& body) const {
     const std::string path = dir + "/helper";
-    std::ofstream(path) << "#!/bin/sh\ncd '" << dir << "' || exit 1\n"
-                        << body << "\n";
-    chmod(path.c_str(), 0700);
-    return path;
+    return testing::writeScript(path, "cd '" + dir + "' || exit 1\n" + body)
+               ? path
+               : std::string();
   }
   std::string contents(const std::string& name) const {
     return testing::fileContents(scratch.file(name));

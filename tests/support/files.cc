@@ -35,4 +35,15 @@ std::string fileContents(const std::string& path) {
   return s.str();
 }
 
+bool writeScript(const std::string& path, const std::string& body) {
+  {
+    std::ofstream out(path);
+    out << "#!/bin/sh\n" << body << "\n";
+    if (!out.flush()) return false;
+  }
+  std::error_code failed;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all, failed);
+  return !failed;
+}
+
 }  // namespace vornek::testing

@@ -27,6 +27,10 @@ class ScratchDirectory {
 /// The whole contents of a file ("" when there is none).
 std::string fileContents(const std::string& path);
 
+/// Writes a shell script of `body` at `path`, for its owner to run; false
+/// when it could not.
+bool writeScript(const std::string& path, const std::string& body);
+
 }  // namespace vornek::testing
 
 #endif  // VORNEK_TESTS_SUPPORT_FILES_H_

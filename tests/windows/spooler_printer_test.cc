@@ -499,10 +499,12 @@ TEST_F(SpoolerPrinterTest, APrinterThatAsksForAFileNameWaitsForTheUser) {
 // on then.
 TEST_F(SpoolerPrinterTest, TheSpoolerTakingTheDocumentIsWaitedFor) {
   script->blocking = "endDocument";
-  SpoolerPrinter printer(spooler(), unwatched(), {20ms}, recordStuckEnd());
+  // A patience that the copy's thread, however loaded the machine, reaches
+  // the hand-over within; the spooler then takes three times as long.
+  SpoolerPrinter printer(spooler(), unwatched(), {250ms}, recordStuckEnd());
   EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kNone);
   std::thread spooler([&] {
-    std::this_thread::sleep_for(200ms);
+    if (script->awaitCall("endDocument")) std::this_thread::sleep_for(750ms);
     SetEvent(script->released.handle());
   });
   EXPECT_EQ(printer.finish(), PrinterFault::kNone);

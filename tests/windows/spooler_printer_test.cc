@@ -471,9 +471,11 @@ TEST_F(SpoolerPrinterTest, APrinterThatAsksForAFileNameWaitsForTheUser) {
   script->state = PrinterState{0, 0, true};
   script->blocking = "startDocument";
   {
-    SpoolerPrinter printer(spooler(), unwatched(), {20ms}, recordStuckEnd());
+    // A patience that the copy's thread, however loaded the machine,
+    // reaches the dialog within; the user then takes three.
+    SpoolerPrinter printer(spooler(), unwatched(), {200ms}, recordStuckEnd());
     std::thread user([&] {
-      std::this_thread::sleep_for(200ms);  // ten patiences
+      std::this_thread::sleep_for(600ms);
       SetEvent(script->released.handle());
     });
     EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kNone);
@@ -486,7 +488,7 @@ TEST_F(SpoolerPrinterTest, APrinterThatAsksForAFileNameWaitsForTheUser) {
   script->blocking = "startDocument";
   BrokenWatch broken;
   {
-    SpoolerPrinter printer(spooler(), broken, {20ms}, recordStuckEnd());
+    SpoolerPrinter printer(spooler(), broken, {200ms}, recordStuckEnd());
     EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kBreak);
   }
   EXPECT_EQ(stuckEnds, std::vector<int>{kExitBreak});

@@ -1,13 +1,13 @@
 #ifndef VORNEK_PLATFORM_PLATFORM_H_
 #define VORNEK_PLATFORM_PLATFORM_H_
 
-#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <span>
 #include <string_view>
 
 #include "console/devices.h"
+#include "platform/printer_patience.h"
 
 namespace vornek {
 
@@ -21,17 +21,6 @@ namespace vornek {
 /// place; on POSIX a closed pipe or a file-size limit is reported as a
 /// failed write, not a silent death.
 void prepareProcess();
-
-/// How long a printer may keep the run waiting.
-struct PrinterPatience {
-  /// Without taking a character or answering; then "Device timeout".
-  std::chrono::milliseconds quiet = std::chrono::seconds(5);
-  /// For the whole copy however it goes on; max() for no such bound.
-  std::chrono::milliseconds whole = std::chrono::milliseconds::max();
-};
-
-/// The patience of a printer that the run does not wait on for ever.
-inline constexpr PrinterPatience kPrinterPatience{};
 
 /// What the system names a thing that can be waited on by: a descriptor on
 /// POSIX, a HANDLE on Windows.

@@ -24,33 +24,6 @@ bool readyNow(int fd, short events) {
 
 }  // namespace
 
-void PrinterWaitTime::begin() {
-  if (!start_) start_ = PrinterClock::now();
-}
-
-void PrinterWaitTime::renew() {
-  begin();
-  quiet_ = {};
-  // Once the whole copy's bound is spent, progress gives no further look.
-  if (left() > PrinterClock::duration{}) lookedLast_ = false;
-}
-
-void PrinterWaitTime::count(PrinterClock::duration asked,
-                            PrinterClock::duration took) {
-  quiet_ += std::min(asked, took);
-  if (took > asked) excused_ += took - asked;
-}
-
-PrinterClock::duration PrinterWaitTime::left() const {
-  const PrinterClock::duration quiet = patience_.quiet - quiet_;
-  if (patience_.whole == milliseconds::max() || !start_) {
-    return std::max(PrinterClock::duration{}, quiet);
-  }
-  const PrinterClock::duration whole =
-      patience_.whole - (PrinterClock::now() - *start_ - excused_);
-  return std::max(PrinterClock::duration{}, std::min(quiet, whole));
-}
-
 PrinterFault waitForPrinter(int fd, short events, PrinterWaitTime& time,
                             BreakWatch& watch) {
   time.begin();

@@ -1,26 +1,32 @@
 #include "windows/printer_wait.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 namespace vornek {
 
-PrinterFault waitForPrinter(HANDLE handle, PrinterClock::time_point deadline,
+PrinterFault waitForPrinter(HANDLE handle, PrinterWaitTime& time,
                             BreakWatch& watch) {
+  time.begin();
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - PrinterClock::now())
-                          .count();
-    if (left <= 0) return PrinterFault::kTimeout;
-    const int waitMs = static_cast<int>(std::min<long long>(left, INT_MAX));
+    const PrinterClock::duration left = time.left();
+    if (left <= PrinterClock::duration{}) return PrinterFault::kTimeout;
+    const auto asked = std::min<std::chrono::milliseconds>(
+        std::chrono::ceil<std::chrono::milliseconds>(left),
+        std::chrono::milliseconds(INT_MAX));
     const Waitable what{handle};
-    switch (watch.waitOrBreak({&what, 1}, waitMs).kind) {
+    const auto start = PrinterClock::now();
+    const WaitOutcome outcome =
+        watch.waitOrBreak({&what, 1}, static_cast<int>(asked.count()));
+    time.count(asked, PrinterClock::now() - start);
+    switch (outcome.kind) {
       case WaitOutcome::Kind::kReady:
         return PrinterFault::kNone;
       case WaitOutcome::Kind::kBreak:
         return PrinterFault::kBreak;
       case WaitOutcome::Kind::kTimedOut:
-        break;  // early or not: the deadline decides
+        break;  // early or not: the patience left decides
     }
   }
 }

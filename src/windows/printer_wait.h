@@ -3,22 +3,17 @@
 
 #include <windows.h>
 
-#include <chrono>
-
 #include "console/printer_fault.h"
+#include "platform/printer_patience.h"
 #include "windows/break_watch.h"
 
 namespace vornek {
 
-/// The clock of every printer wait.
-using PrinterClock = std::chrono::steady_clock;
-
-/// Waits until `handle` is signalled, but not past `deadline`, through
-/// `watch`: kNone when it was signalled, kTimeout when the deadline passed
-/// first, kBreak when the user broke the run off meanwhile. Every wait on a
-/// printer goes through here.
-[[nodiscard]] PrinterFault waitForPrinter(HANDLE handle,
-                                          PrinterClock::time_point deadline,
+/// Waits until `handle` is signalled, while `time` has patience left,
+/// through `watch`: kNone when it was signalled, kTimeout when the patience
+/// ran out first, kBreak when the user broke the run off meanwhile. Every
+/// wait on a printer goes through here.
+[[nodiscard]] PrinterFault waitForPrinter(HANDLE handle, PrinterWaitTime& time,
                                           BreakWatch& watch);
 
 /// An event of the kernel, closed with its owner.

@@ -33,8 +33,8 @@ void endProcessAtExit(int exitStatus);
 /// back.
 class SpoolerPrinter final : public PrinterPort {
  public:
-  /// A printer through `spooler`, whose waits go through `watch` and last
-  /// at most `patience.quiet` each. `endStuck` is given the run's exit status
+  /// A printer through `spooler`, whose waits go through `watch`, each as
+  /// long as `patience` allows. `endStuck` is given the run's exit status
   /// when the printer goes while a call it gave up on is still out.
   explicit SpoolerPrinter(std::unique_ptr<Spooler> spooler,
                           BreakWatch& watch = unwatched(),
@@ -60,7 +60,8 @@ class SpoolerPrinter final : public PrinterPort {
   std::shared_ptr<Worker> worker_;  // shared with its thread
   std::thread thread_;
   BreakWatch& watch_;
-  std::chrono::milliseconds patience_;
+  PrinterPatience patience_;
+  PrinterWaitTime waited_;  // over the whole copy
   std::function<void(int)> endStuck_;
   PrinterFault gaveUp_ = PrinterFault::kNone;
 };

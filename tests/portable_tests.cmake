@@ -28,4 +28,5 @@ set(vornek_portable_test_sources
   sheet/character_sheet_test.cc
 )
 set(vornek_contract_test_sources
+  platform/device_printer_test.cc
 )

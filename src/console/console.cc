@@ -24,7 +24,8 @@ ChannelStyle screenStyle(const Screen& screen) {
   const bool crLf = screen.isTerminal() && !screen.turnsLineFeedIntoCrLf();
   style.lineEnd = crLf ? "\r\n" : "\n";
   if (screen.understandsAnsi())
-    style.clearSequence = std::string(kCursorHome) + std::string(kClearScreen);
+    style.clearSequence =
+        std::string(ControlSequence::kCup) + std::string(ControlSequence::kEd2);
   return style;
 }
 

@@ -10,7 +10,7 @@
 
 namespace vornek {
 
-/// What a keyboard's read of more input came to.
+/// The outcome of a keyboard's read of more input.
 enum class LineFill {
   kMore,   ///< more bytes are in the buffer
   kEnd,    ///< the end of the input

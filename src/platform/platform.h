@@ -22,7 +22,7 @@ namespace vornek {
 /// failed write, not a silent death.
 void prepareProcess();
 
-/// What the system names a thing that can be waited on by: a descriptor on
+/// The system's name for a thing that can be waited on: a descriptor on
 /// POSIX, a HANDLE on Windows.
 #if defined(_WIN32)
 using NativeHandle = void*;
@@ -38,7 +38,8 @@ struct Waitable {
   enum class For { kReading, kWriting } direction = For::kReading;
 };
 
-/// What a wait through a BreakWatch came to.
+/// The outcome of one wait through a BreakWatch: one of the things waited
+/// on is ready, none is in time, or the user broke the run off.
 struct WaitOutcome {
   enum class Kind {
     kReady,     ///< what[index] is ready
@@ -61,7 +62,7 @@ struct BreakWatch {
                                                 int waitMs) = 0;
 };
 
-/// A watch that only waits, for a device that nobody watches over.
+/// Returns a watch that only waits, for a device that nobody watches over.
 BreakWatch& unwatched();
 
 /// The devices of the machine for one run: the screen on standard output,

@@ -36,7 +36,8 @@ class PrinterWaitTime {
   void renew();
   /// Counts a wait on the printer that asked for `asked` and took `took`.
   void count(PrinterClock::duration asked, PrinterClock::duration took);
-  /// What is left before one of the bounds is reached; zero once it is.
+  /// Returns the time left before one of the bounds is reached; zero once
+  /// one is.
   PrinterClock::duration left() const;
   /// True the first time it is asked once nothing is left: the last look
   /// at a printer that may have answered in the meantime.

@@ -31,10 +31,11 @@ bool openPipe(std::array<int, 2>& ends, bool nonBlocking);
 /// and one on a descriptor beyond select's reach (FD_SETSIZE), is poll's.
 int waitForDescriptors(std::span<pollfd> fds, int waitMs);
 
-/// The entries of a poll for `what`, in its order.
+/// Returns the entries of a poll for `what`, in its order.
 std::vector<pollfd> pollEntries(std::span<const Waitable> what);
 
-/// What a poll of `entries` came to: the first ready, or kTimedOut.
+/// Returns the outcome of a poll of `entries`: kReady with the first entry
+/// that is ready, or kTimedOut when none is.
 WaitOutcome outcomeOf(std::span<const pollfd> entries);
 
 }  // namespace vornek

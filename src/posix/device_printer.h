@@ -10,8 +10,9 @@
 
 namespace vornek {
 
-/// The failure a parallel port's status bits (LPGETSTATUS) tell of after a
-/// write failed: paper out, off line, the error line, or none of these.
+/// Returns the fault that a parallel port's status bits (LPGETSTATUS) tell
+/// of after a write failed: paper out, off line, the error line, or none
+/// of these (an I/O error).
 PrinterFault faultOfPortStatus(int status);
 
 /// The printer on a device file: opened for appending when the first

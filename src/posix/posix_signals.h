@@ -22,7 +22,8 @@ namespace vornek {
 // handler, as nothing can run after them. Process-wide, as signals and the
 // terminal are: one of each at a time.
 
-/// What the signals left for the caller once the program acted on them.
+/// The news the signals leave for the caller once the program acted on
+/// them.
 struct SignalNews {
   /// The program was continued after someone else had the terminal: what
   /// it showed of an answer being edited may be gone.
@@ -63,7 +64,7 @@ class RawTerminal {
   /// Gives the terminal its own settings back, also from the background;
   /// still held, as for a stop.
   void leave();
-  /// The terminal is in raw mode now.
+  /// True when the terminal is in raw mode now.
   static bool entered();
   /// While held, lets the terminal turn Ctrl+C into SIGINT (and its other
   /// signal keys into theirs) instead of passing it on as a key, for the

@@ -11,12 +11,12 @@
 
 namespace vornek {
 
-/// The handles of `what`, in its order.
+/// Returns the handles of `what`, in its order.
 std::vector<HANDLE> handlesOf(std::span<const Waitable> what);
 
-/// What waitForAny gives when no handle was signalled in time.
+/// The index waitForAny returns when no handle was signalled in time.
 inline constexpr int kWaitTimedOut = -1;
-/// What waitForAny gives when the wait itself failed.
+/// The index waitForAny returns when the wait itself failed.
 inline constexpr int kWaitFailed = -2;
 
 /// Waits on `handles` and also on `more` (one more handle, or nullptr), for

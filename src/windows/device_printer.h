@@ -13,7 +13,7 @@
 
 namespace vornek {
 
-/// The fault a failed write's error code (GetLastError) means.
+/// Returns the fault that a failed write's error code (GetLastError) means.
 PrinterFault faultOfWriteError(DWORD error);
 
 /// One write of a device: writes a part of `bytes`, at least one byte when

@@ -22,8 +22,9 @@ bool openPipe(std::array<int, 2>& ends, bool nonBlocking) {
     const bool set = fcntl(fd, F_SETFD, FD_CLOEXEC) == 0 &&
                      (!nonBlocking || addStatusFlag(fd, O_NONBLOCK));
     if (!set) {
-      close(ends[0]);
-      close(ends[1]);
+      // Never used: nothing was lost should a close fail.
+      (void)close(ends[0]);
+      (void)close(ends[1]);
       ends = {-1, -1};
       return false;
     }

@@ -152,15 +152,19 @@ extern "C" void recordSignal(int signal) {
   const int savedErrno = errno;
   pendingSignals[static_cast<std::size_t>(signal)].store(true);
   const auto byte = static_cast<unsigned char>(signal);
+  // A full pipe wakes the wait already; without one the wait looks often.
   (void)!write(wakeUpPipe.load(), &byte, 1);
   errno = savedErrno;
 }
 
 // Runs with the signal's default action back (SA_RESETHAND) and SIGTTOU
 // blocked, so that even from the background the settings go back.
+// Nothing is left to try should either call fail.
 extern "C" void restoreAndEnd(int signal) {
-  if (rawActive.load()) tcsetattr(rawTerminal.load(), TCSANOW, &ownSettings);
-  raise(signal);
+  if (rawActive.load()) {
+    (void)tcsetattr(rawTerminal.load(), TCSANOW, &ownSettings);
+  }
+  (void)raise(signal);
 }
 
 bool sameSettings(const struct termios& a, const struct termios& b) {
@@ -205,7 +209,7 @@ bool setAction(int signal, void (*handler)(int), unsigned flags) {
 [[noreturn]] void endBySignal(int signal) {
   if (setAction(signal, SIG_DFL, 0)) {
     unblock(signal);
-    raise(signal);
+    (void)raise(signal);  // a signal that is none is never asked for
   }
   _exit(128 + signal);  // not reached when raised: each such signal ends
 }
@@ -217,8 +221,9 @@ void stopBySignal(int signal) {
   if (sigaction(signal, nullptr, &mine) != 0) return;
   if (!setAction(signal, SIG_DFL, 0)) return;
   unblock(signal);
-  raise(signal);                            // stopped here until continued
-  (void)sigaction(signal, &mine, nullptr);  // as it was a moment ago
+  (void)raise(signal);  // stopped here until continued
+  // As it was a moment ago: the kernel refuses no action that it gave.
+  (void)sigaction(signal, &mine, nullptr);
 }
 
 // TCSANOW, as output processing never changes: nothing waits for output
@@ -235,7 +240,8 @@ void giveTerminalBack() {
          errno == EINTR) {
   }
   rawActive.store(false);
-  if (blocked) sigprocmask(SIG_SETMASK, &old, nullptr);
+  // The mask it gave back a moment ago: refused by no kernel.
+  if (blocked) (void)sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 bool anyPending() {
@@ -442,8 +448,9 @@ SignalWatch::~SignalWatch() {
   if (installedWatch == this) installedWatch = nullptr;
   drain(wakeUp_);
   const int writeEnd = wakeUpPipe.exchange(-1);
-  if (writeEnd >= 0) close(writeEnd);
-  if (wakeUp_ >= 0) close(wakeUp_);
+  // The handlers' pipe carried only wake-ups: a failed close loses none.
+  if (writeEnd >= 0) (void)close(writeEnd);
+  if (wakeUp_ >= 0) (void)close(wakeUp_);
   // What came before the earlier actions were back gets them now. SIGTTIN
   // and SIGTTOU only answered the program's own use of the terminal, which
   // is over.
@@ -451,7 +458,8 @@ SignalWatch::~SignalWatch() {
   const std::bitset<kSignalCount> seen = takePending();
   for (int s = 1; s < kSignalCount; ++s) {
     const bool own = s == SIGCONT || s == SIGTTIN || s == SIGTTOU;
-    if (seen.test(static_cast<std::size_t>(s)) && !own) raise(s);
+    // Each a signal that came: raise refuses none.
+    if (seen.test(static_cast<std::size_t>(s)) && !own) (void)raise(s);
   }
 }
 
@@ -490,7 +498,8 @@ void SignalWatch::install() {
   }
 }
 
-// Every earlier action comes back; the kernel refuses none that it gave.
+// Every earlier action and the earlier signal stack come back; the kernel
+// refuses none that it gave.
 void SignalWatch::restore() {
   for (int s = 1; s < kSignalCount; ++s) {
     if (!caught_[static_cast<std::size_t>(s)]) continue;

@@ -71,14 +71,17 @@ void prepareProcess() {
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
       // The lowest free descriptor, so this one.
       const int opened = open("/dev/null", O_RDWR);
+      // Should dup2 fail, the descriptor stays closed, as it came; the
+      // null device's own goes either way.
       if (opened >= 0 && opened != fd) {
-        dup2(opened, fd);
-        close(opened);
+        (void)dup2(opened, fd);
+        (void)close(opened);
       }
     }
   }
   ignoreBrokenPipes();
-  std::signal(SIGXFSZ, SIG_IGN);
+  // Fails only for a signal that is none.
+  (void)std::signal(SIGXFSZ, SIG_IGN);
 }
 
 PosixScreen::PosixScreen(int fd)
@@ -104,7 +107,7 @@ void PosixScreen::flush() {
     const std::string why =
         std::string("vornek: cannot write to the screen: ") +
         std::strerror(error) + "\n";
-    (void)writeAll(STDERR_FILENO, why);
+    (void)writeAll(STDERR_FILENO, why);  // the report has no other way out
     throw RunEnded{kExitError};
   }
 }

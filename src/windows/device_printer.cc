@@ -45,7 +45,8 @@ DevicePrinter::DevicePrinter(std::string path, BreakWatch& watch,
       waited_(patience) {}
 
 DevicePrinter::~DevicePrinter() {
-  if (device_ != INVALID_HANDLE_VALUE) CloseHandle(device_);
+  // Each write was waited for: a failed close loses nothing.
+  if (device_ != INVALID_HANDLE_VALUE) (void)CloseHandle(device_);
 }
 
 PrinterFault DevicePrinter::open() {

@@ -34,7 +34,7 @@ PrinterFault waitForPrinter(HANDLE handle, PrinterWaitTime& time,
 Event::Event() : handle_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
 Event::~Event() {
-  if (handle_ != nullptr) CloseHandle(handle_);
+  if (handle_ != nullptr) (void)CloseHandle(handle_);  // nothing to lose
 }
 
 }  // namespace vornek

@@ -29,4 +29,5 @@ set(vornek_portable_test_sources
 )
 set(vornek_contract_test_sources
   platform/device_printer_test.cc
+  platform/printer_wait_test.cc
 )

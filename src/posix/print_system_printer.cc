@@ -279,8 +279,7 @@ PrinterFault PrintSystemPrinter::awaitAnswer(char expected) {
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return PrinterFault::kIoError;
-    const PrinterFault waited =
-        waitForPrinter(answers_, POLLIN, waited_, watch_);
+    const PrinterFault waited = waitForPrinter({answers_}, waited_, watch_);
     if (waited != PrinterFault::kNone) return waited;
   }
 }
@@ -373,9 +372,8 @@ char PrintSystemPrinter::stopHelper() {
         continue;
       }
       if (errno == EINTR) continue;
-      if (errno != EAGAIN ||
-          waitForPrinter(answers_, POLLIN, waited, unwatched()) !=
-              PrinterFault::kNone) {
+      if (errno != EAGAIN || waitForPrinter({answers_}, waited, unwatched()) !=
+                                 PrinterFault::kNone) {
         break;
       }
     }

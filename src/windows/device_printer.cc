@@ -75,14 +75,14 @@ PrinterFault DevicePrinter::write(std::string_view bytes, DWORD& written) {
     const DWORD error = GetLastError();
     if (error != ERROR_IO_PENDING) return faultOfWriteError(error);
     const PrinterFault waited =
-        waitForPrinter(written_.handle(), waited_, watch_);
+        waitForPrinter({written_.handle()}, waited_, watch_);
     if (waited != PrinterFault::kNone) {
       // Given up: the write is called back, and waited for as long as a
       // quiet printer is. A call that fails leaves the write to end by
       // itself, which the wait tells.
       (void)CancelIoEx(device_, &pending_);
       PrinterWaitTime calledBack({patience_.quiet});
-      if (waitForPrinter(written_.handle(), calledBack, unwatched()) !=
+      if (waitForPrinter({written_.handle()}, calledBack, unwatched()) !=
           PrinterFault::kNone) {
         broken_ = true;
       }

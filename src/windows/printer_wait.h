@@ -3,18 +3,9 @@
 
 #include <windows.h>
 
-#include "console/printer_fault.h"
-#include "platform/printer_patience.h"
-#include "windows/break_watch.h"
+#include "platform/printer_wait.h"
 
 namespace vornek {
-
-/// Waits until `handle` is signalled, while `time` has patience left,
-/// through `watch`: kNone when it was signalled, kTimeout when the patience
-/// ran out first, kBreak when the user broke the run off meanwhile. Every
-/// wait on a printer goes through here.
-[[nodiscard]] PrinterFault waitForPrinter(HANDLE handle, PrinterWaitTime& time,
-                                          BreakWatch& watch);
 
 /// An event of the kernel, closed with its owner.
 class Event {

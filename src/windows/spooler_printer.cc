@@ -126,13 +126,14 @@ PrinterFault SpoolerPrinter::run(Task task) {
   }
   worker_->wake.notify_one();
   waited_.renew();
-  PrinterFault waited = waitForPrinter(worker_->done.handle(), waited_, watch_);
+  PrinterFault waited =
+      waitForPrinter({worker_->done.handle()}, waited_, watch_);
   while (waited == PrinterFault::kTimeout &&
          worker_->document.waitsUnbounded()) {
     // Asked of the user, or the spooler taking the whole document: as long
     // as it takes, a quiet patience at a time.
     PrinterWaitTime more({patience_.quiet});
-    waited = waitForPrinter(worker_->done.handle(), more, watch_);
+    waited = waitForPrinter({worker_->done.handle()}, more, watch_);
   }
   {
     const std::lock_guard lock(worker_->mutex);

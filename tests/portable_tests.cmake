@@ -30,4 +30,5 @@ set(vornek_portable_test_sources
 set(vornek_contract_test_sources
   platform/device_printer_test.cc
   platform/printer_wait_test.cc
+  platform/system_devices_test.cc
 )

@@ -1,6 +1,5 @@
-// The promises of the wait of every printer (platform/printer_wait.h), on
-// each platform: what stays silent or is ready is a pipe's end on POSIX,
-// an event on Windows.
+// The promises of the wait of every printer (platform/printer_wait.h), the
+// same on every platform.
 #include "platform/printer_wait.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +9,7 @@
 #include <thread>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "support/stand_in_printer.h"
 
 namespace vornek {
 namespace {
@@ -23,46 +18,7 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kLong{2000};  // a bound that is never reached here
 
-#if defined(_WIN32)
-// An event that is never signalled, or always: a printer that never
-// answers unless a watch says otherwise, or one that is ready at once.
-class Printer {
- public:
-  explicit Printer(bool ready)
-      : event_(CreateEventW(nullptr, TRUE, ready ? TRUE : FALSE, nullptr)) {
-    EXPECT_NE(nullptr, event_);
-  }
-  ~Printer() { CloseHandle(event_); }
-  Printer(const Printer&) = delete;
-  Printer& operator=(const Printer&) = delete;
-  Waitable waitable() const { return {event_}; }
-
- private:
-  HANDLE event_;
-};
-#else
-// A pipe's read end that never has anything to read, or its write end,
-// ready to take: a printer that never answers unless a watch says
-// otherwise, or one that is ready at once.
-class Printer {
- public:
-  explicit Printer(bool ready) : ready_(ready) { EXPECT_EQ(0, pipe(ends_)); }
-  ~Printer() {
-    close(ends_[0]);
-    close(ends_[1]);
-  }
-  Printer(const Printer&) = delete;
-  Printer& operator=(const Printer&) = delete;
-  Waitable waitable() const {
-    return ready_ ? Waitable{ends_[1], Waitable::For::kWriting}
-                  : Waitable{ends_[0], Waitable::For::kReading};
-  }
-
- private:
-  bool ready_;
-  int ends_[2] = {-1, -1};
-};
-#endif
+using testing::StandInPrinter;
 
 // A watch that plays its waits from a script: each wait takes as long as it
 // asked for, or the time the script gives (the program stopped meanwhile),
@@ -100,7 +56,7 @@ TEST(PrinterWait, AStopOfTheProgramIsNoTimeout) {
       {"whole copy", {kLong, milliseconds(200)}},
   };
   for (const Case& c : cases) {
-    const Printer printer(false);
+    const StandInPrinter printer(false);
     ScriptedWatch watch;
     watch.took = {milliseconds(320)};
     watch.answerAt = 1;
@@ -115,7 +71,7 @@ TEST(PrinterWait, AStopOfTheProgramIsNoTimeout) {
 TEST(PrinterWait, TheWholeCopyIsBoundedByTheTimeTheWaitsAskedFor) {
   // A wait stopped for 400 ms that asked for 100 counts 100: the bound of
   // 300 is reached after 200 more, neither at once nor 100 late.
-  const Printer printer(false);
+  const StandInPrinter printer(false);
   ScriptedWatch watch;
   watch.took = {milliseconds(400)};
   PrinterWaitTime time({kLong, milliseconds(300)});
@@ -129,7 +85,7 @@ TEST(PrinterWait, TheWholeCopyIsBoundedByTheTimeTheWaitsAskedFor) {
 }
 
 TEST(PrinterWait, OnceTheWholeCopysTimeIsSpentAReadyPrinterGetsOneLastLook) {
-  const Printer printer(true);
+  const StandInPrinter printer(true);
   PrinterWaitTime time({kLong, milliseconds(20)});
   time.begin();
   std::this_thread::sleep_for(milliseconds(40));

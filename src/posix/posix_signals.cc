@@ -139,6 +139,12 @@ struct termios ownSettings {};       // the terminal's own, to give back
 SignalWatch* installedWatch = nullptr;
 // The work to do before an end by a signal, latest first.
 BeforeSignalEnd* latestBeforeEnd = nullptr;
+// The async-signal-safe work of the latest BeforeSignalEnd that has one,
+// for the handler of an ending signal that no watch catches.
+std::atomic<void (*)()> workInHandler{nullptr};
+static_assert(std::atomic<void (*)()>::is_always_lock_free);
+// The signals caught for that work in place of their default action.
+std::vector<int> caughtForWork;
 // The parent had SIGPIPE ignored when the program started.
 bool brokenPipesIgnoredBefore = false;
 
@@ -212,6 +218,51 @@ bool setAction(int signal, void (*handler)(int), unsigned flags) {
     (void)raise(signal);  // a signal that is none is never asked for
   }
   _exit(128 + signal);  // not reached when raised: each such signal ends
+}
+
+// Where no watch catches the signal: the work before the end, then the end.
+extern "C" void workThenEnd(int signal) {
+  if (void (*work)() = workInHandler.exchange(nullptr)) work();
+  endBySignal(signal);
+}
+
+// Each signal whose default action ends the program, those of Ctrl+C and
+// the real-time ones among them, that has its default action now gets
+// workThenEnd, which a further one waits for.
+void catchForWork() {
+  struct sigaction action {};
+  action.sa_handler = workThenEnd;
+  sigemptyset(&action.sa_mask);
+  const auto ends = [](int s) {
+    const std::optional<Action> a = actionOf(s);
+    return a == Action::kEnd || a == Action::kBreak;
+  };
+  for (int s = 1; s < kSignalCount; ++s) {
+    if (ends(s)) sigaddset(&action.sa_mask, s);
+  }
+  for (int s = 1; s < kSignalCount; ++s) {
+    struct sigaction now {};
+    if (!ends(s) || sigaction(s, nullptr, &now) != 0) continue;
+    const bool byDefault =
+        (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL;
+    if (byDefault && sigaction(s, &action, nullptr) == 0) {
+      caughtForWork.push_back(s);
+    }
+  }
+}
+
+// The default action back where workThenEnd still is; a watch made
+// meanwhile has its own and gives workThenEnd back at its end, which then
+// finds no work and only ends.
+void releaseForWork() {
+  for (const int s : caughtForWork) {
+    struct sigaction now {};
+    if (sigaction(s, nullptr, &now) == 0 && now.sa_handler == workThenEnd) {
+      // Fails only for a signal that is none.
+      (void)setAction(s, SIG_DFL, 0);
+    }
+  }
+  caughtForWork.clear();
 }
 
 // The default action of the very signal stops the process; in a process
@@ -328,12 +379,20 @@ void endByBrokenPipe() {
   endBySignal(SIGPIPE);
 }
 
-BeforeSignalEnd::BeforeSignalEnd(std::function<void()> work)
-    : work_(std::move(work)), earlier_(latestBeforeEnd) {
+BeforeSignalEnd::BeforeSignalEnd(std::function<void()> work,
+                                 void (*inHandler)())
+    : work_(std::move(work)), inHandler_(inHandler), earlier_(latestBeforeEnd) {
   latestBeforeEnd = this;
+  if (inHandler_ == nullptr) return;
+  earlierInHandler_ = workInHandler.exchange(inHandler_);
+  if (earlierInHandler_ == nullptr) catchForWork();
 }
 
 BeforeSignalEnd::~BeforeSignalEnd() {
+  if (inHandler_ != nullptr) {
+    workInHandler.store(earlierInHandler_);
+    if (earlierInHandler_ == nullptr) releaseForWork();
+  }
   for (BeforeSignalEnd** at = &latestBeforeEnd; *at != nullptr;
        at = &(*at)->earlier_) {
     if (*at == this) {

@@ -131,12 +131,19 @@ class SignalWatch {
   bool stackSet_ = false;
 };
 
-/// Work to do before the program ends by a signal it acts on, such as
-/// stopping a helper program, once the terminal is given back: while it
-/// lives, it is run then (the latest made first), and once at most.
+/// Work to do before the program ends by a signal, such as stopping a
+/// helper program, once the terminal is given back: while it lives, it is
+/// run then (the latest made first), and once at most. A watch runs `work`
+/// where the program acts on the signal. Where no watch catches a signal
+/// (a run from a pipe, say), `inHandler`, when given, is the same work done
+/// async-signal-safely: while it lives, each signal that ends the program
+/// by its default action, SIGINT among them, is caught, and its handler
+/// runs the latest `inHandler` and then ends the program by the signal all
+/// the same. A signal the parent had ignored stays ignored.
 class BeforeSignalEnd {
  public:
-  explicit BeforeSignalEnd(std::function<void()> work);
+  explicit BeforeSignalEnd(std::function<void()> work,
+                           void (*inHandler)() = nullptr);
   ~BeforeSignalEnd();
   BeforeSignalEnd(const BeforeSignalEnd&) = delete;
   BeforeSignalEnd& operator=(const BeforeSignalEnd&) = delete;
@@ -146,6 +153,8 @@ class BeforeSignalEnd {
 
  private:
   std::function<void()> work_;
+  void (*inHandler_)();
+  void (*earlierInHandler_)() = nullptr;
   BeforeSignalEnd* earlier_;
 };
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include "support/deadline.h"
 
@@ -66,6 +68,76 @@ TEST(SignalWatch, ItsEndActsOnlyOnTheStopsThatWereNotItsTerminalsOwn) {
     EXPECT_EQ(stops, end.stopped) << sigabbrev_np(signal);
     EXPECT_TRUE(end.exited) << sigabbrev_np(signal);
     EXPECT_EQ(0, end.status) << sigabbrev_np(signal);
+  }
+}
+
+// Where the work in the handler of a child tells that it ran.
+int workReport = -1;
+
+void reportWork() { (void)!write(workReport, "W", 1); }
+
+// How a child that made a BeforeSignalEnd with work in the handler, or
+// had ended it (`ended`), and was sent `signal` went on: whether the work
+// ran, and the signal that ended it (0: it exited).
+struct WorkEnd {
+  bool worked = false;
+  int endedBy = -1;
+};
+
+WorkEnd sendDuringWork(int signal, bool ignored, bool ended) {
+  int ends[2];
+  if (pipe(ends) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    workReport = ends[1];
+    if (ignored) std::signal(signal, SIG_IGN);
+    {
+      BeforeSignalEnd end([] {}, reportWork);
+      if (!ended) kill(getpid(), signal);
+    }
+    if (ended) kill(getpid(), signal);
+    _exit(0);
+  }
+  close(ends[1]);
+  WorkEnd end;
+  if (child < 0) {
+    close(ends[0]);
+    return end;
+  }
+  char byte = 0;
+  end.worked = read(ends[0], &byte, 1) == 1 && byte == 'W';
+  close(ends[0]);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return end;
+  end.endedBy = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return end;
+}
+
+TEST(BeforeSignalEnd, ItsWorkInTheHandlerRunsBeforeAnEndNoWatchCatches) {
+  struct Case {
+    int signal;
+    bool ignored;  ///< by the parent
+    bool ended;    ///< the work's owner is gone when the signal comes
+    WorkEnd end;
+  };
+  std::vector<Case> cases = {
+      {SIGTERM, false, false, {true, SIGTERM}},
+      {SIGINT, false, false, {true, SIGINT}},
+      {SIGHUP, false, false, {true, SIGHUP}},
+      {SIGUSR1, false, false, {true, SIGUSR1}},
+      {SIGTERM, true, false, {false, 0}},
+      {SIGTERM, false, true, {false, SIGTERM}},
+  };
+#if defined(SIGRTMIN)
+  cases.push_back({SIGRTMIN, false, false, {true, SIGRTMIN}});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.signal) + (c.ignored ? " ignored" : "") +
+                 (c.ended ? " after" : ""));
+    const WorkEnd end = sendDuringWork(c.signal, c.ignored, c.ended);
+    EXPECT_EQ(c.end.worked, end.worked);
+    EXPECT_EQ(c.end.endedBy, end.endedBy);
   }
 }
 

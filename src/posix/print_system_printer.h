@@ -10,8 +10,8 @@
 
 #include "console/devices.h"
 #include "platform/platform.h"
-#include "posix/posix_signals.h"
 #include "posix/printer_wait.h"
+#include "posix/signal_watch.h"
 
 namespace vornek {
 

@@ -1,4 +1,4 @@
-#include "posix/posix_signals.h"
+#include "posix/signal_watch.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

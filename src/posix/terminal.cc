@@ -1,4 +1,4 @@
-#include "posix/posix_terminal.h"
+#include "posix/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,8 +15,8 @@
 
 #include "console/line_mode.h"
 #include "console/run_ended.h"
-#include "posix/descriptors.h"
-#include "posix/posix_signals.h"
+#include "posix/break_watch.h"
+#include "posix/signal_watch.h"
 
 namespace vornek {
 
@@ -65,24 +65,6 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 }  // namespace
-
-void prepareProcess() {
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      // The lowest free descriptor, so this one.
-      const int opened = open("/dev/null", O_RDWR);
-      // Should dup2 fail, the descriptor stays closed, as it came; the
-      // null device's own goes either way.
-      if (opened >= 0 && opened != fd) {
-        (void)dup2(opened, fd);
-        (void)close(opened);
-      }
-    }
-  }
-  ignoreBrokenPipes();
-  // Fails only for a signal that is none.
-  (void)std::signal(SIGXFSZ, SIG_IGN);
-}
 
 PosixScreen::PosixScreen(int fd)
     : fd_(fd),

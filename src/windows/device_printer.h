@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "console/devices.h"
+#include "platform/printer_wait.h"
 #include "windows/break_watch.h"
-#include "windows/printer_wait.h"
 
 namespace vornek {
 

@@ -1,26 +1,19 @@
-#ifndef VORNEK_WINDOWS_SPOOLER_PRINTER_H_
-#define VORNEK_WINDOWS_SPOOLER_PRINTER_H_
+#ifndef VORNEK_WINDOWS_PRINT_SYSTEM_PRINTER_H_
+#define VORNEK_WINDOWS_PRINT_SYSTEM_PRINTER_H_
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <thread>
 
 #include "console/devices.h"
+#include "platform/printer_wait.h"
 #include "windows/break_watch.h"
-#include "windows/printer_wait.h"
+#include "windows/process.h"
 #include "windows/spooler.h"
 #include "windows/spooler_document.h"
 
 namespace vornek {
-
-/// Ends the process at once with `exitStatus`, last thing when it ends
-/// (atexit), without waiting for the loader. A spooler call given up on may
-/// hold the loader's lock (wine reads its print queues while the spooler's
-/// library is loaded), and the usual end of a process waits for that lock,
-/// for ever if the call never comes back.
-void endProcessAtExit(int exitStatus);
 
 /// The printer reached through the Windows spooler: the copy becomes one
 /// document on the user's default printer (SpoolerDocument). The spooler's
@@ -68,4 +61,4 @@ class SpoolerPrinter final : public PrinterPort {
 
 }  // namespace vornek
 
-#endif  // VORNEK_WINDOWS_SPOOLER_PRINTER_H_
+#endif  // VORNEK_WINDOWS_PRINT_SYSTEM_PRINTER_H_

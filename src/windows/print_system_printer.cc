@@ -1,8 +1,7 @@
-#include "windows/spooler_printer.h"
+#include "windows/print_system_printer.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -18,24 +17,7 @@ namespace {
 // deleted.
 constexpr int kDeletePatienceShare = 5;
 
-// The exit status of a run that ended while a spooler call it gave up on
-// had not come back; -1 while there is none.
-std::atomic<int> stuckRunStatus{-1};
-
-void endStuckRun() {
-  const int status = stuckRunStatus.load();
-  if (status >= 0) {
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-  }
-}
-
 }  // namespace
-
-void endProcessAtExit(int exitStatus) {
-  stuckRunStatus = exitStatus;
-  // Without the hook the process would hang at its end: better to end now.
-  if (std::atexit(endStuckRun) != 0) endStuckRun();
-}
 
 // What the printer and the spooler's thread share: the document, which
 // only the thread touches while it runs, and one task at a time.

@@ -1,4 +1,4 @@
-#include "windows/spooler_printer.h"
+#include "windows/print_system_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -103,8 +103,11 @@ try-package: package
 	scripts/deps ensure test
 	scripts/try-package
 
+# Its last lines name what was skipped here, such as the package's
+# install without root.
 test: unit-test lint windows-test windows-package macos musl-test \
       sanitize-test fuzz try-package
+	scripts/test-summary
 
 clean:
 	rm -rf build build-sanitize build-fuzz build-deb build-windows \

@@ -7,9 +7,12 @@
 #include <cups/ipp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -92,6 +95,33 @@ Lines textOf(const std::string& postScript) {
   return read;
 }
 
+// Wine's PostScript holds the copy's text only when it has a TrueType
+// font to draw it with; without one it holds glyph codes that read back
+// as no text. The folders fontconfig reads on Debian.
+constexpr const char* kFontFolders[] = {"/usr/share/fonts",
+                                        "/usr/local/share/fonts"};
+constexpr const char* kNoTrueTypeFont =
+    "no TrueType font (.ttf, .ttc) in /usr/share/fonts or "
+    "/usr/local/share/fonts, so wine's copy holds glyph codes, not text: "
+    "install fonts-dejavu-core";
+
+/// Whether a TrueType font is in one of the font folders.
+bool hasTrueTypeFont() {
+  namespace fs = std::filesystem;
+  for (const char* folder : kFontFolders) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end;
+         !error && it != end; it.increment(error)) {
+      std::string extension = it->path().extension().string();
+      std::transform(
+          extension.begin(), extension.end(), extension.begin(),
+          [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      if (extension == ".ttf" || extension == ".ttc") return true;
+    }
+  }
+  return false;
+}
+
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? "" : value;
@@ -160,6 +190,7 @@ class WineTerminalPrint : public WineRun {
 };
 
 TEST_F(WinePrintRun, TheCopyIsOneJobOfItsLinesTitledVornek) {
+  ASSERT_TRUE(hasTrueTypeFont()) << kNoTrueTypeFont;
   const PrivateCupsd cupsd({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
   const PipedResult r = runPiped(run, kCopyAnswers, kRunSeconds);
@@ -213,6 +244,7 @@ TEST_F(WineQuickPrint, APrintServerThatNeverAnswersIsATimeout) {
 // could not be true), and once the server goes on the copy prints once and
 // the run ends as usual.
 TEST_F(WineQuickPrint, ACopyTheSpoolerIsTakingIsWaitedFor) {
+  ASSERT_TRUE(hasTrueTypeFont()) << kNoTrueTypeFont;
   const PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
   IppRelay& relay = relayBy({IPP_OP_SEND_DOCUMENT, RelayAction::kStop,

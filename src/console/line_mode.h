@@ -26,6 +26,18 @@ KeyboardLine readLineMode(const std::string& buffer, std::size_t& start,
                           LineCutter& cutter,
                           const std::function<LineFill()>& fill);
 
+/// The same for a keyboard whose `fill` reads more into `buffer`, false at
+/// the end of the input or at a break, which `broken` then tells.
+inline KeyboardLine readLineMode(const std::string& buffer, std::size_t& start,
+                                 LineCutter& cutter,
+                                 const std::function<bool()>& fill,
+                                 const bool& broken) {
+  return readLineMode(buffer, start, cutter, [&] {
+    if (fill()) return LineFill::kMore;
+    return broken ? LineFill::kBreak : LineFill::kEnd;
+  });
+}
+
 }  // namespace vornek
 
 #endif  // VORNEK_CONSOLE_LINE_MODE_H_

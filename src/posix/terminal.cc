@@ -194,10 +194,8 @@ bool PosixKeyboard::fillBuffer() {
 
 KeyboardLine PosixKeyboard::readLine() {
   broken_ = false;
-  return readLineMode(buffer_, bufferStart_, lines_, [this] {
-    if (fillBuffer()) return LineFill::kMore;
-    return broken_ ? LineFill::kBreak : LineFill::kEnd;
-  });
+  return readLineMode(
+      buffer_, bufferStart_, lines_, [this] { return fillBuffer(); }, broken_);
 }
 
 void PosixKeyboard::discardTypeAhead() {

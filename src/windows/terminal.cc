@@ -281,10 +281,8 @@ bool WindowsKeyboard::fillBuffer() {
 
 KeyboardLine WindowsKeyboard::readLine() {
   broken_ = false;
-  return readLineMode(buffer_, bufferStart_, lines_, [this] {
-    if (fillBuffer()) return LineFill::kMore;
-    return broken_ ? LineFill::kBreak : LineFill::kEnd;
-  });
+  return readLineMode(
+      buffer_, bufferStart_, lines_, [this] { return fillBuffer(); }, broken_);
 }
 
 void WindowsKeyboard::discardTypeAhead() {

@@ -34,7 +34,7 @@ function writeAll(fd, bytes) {
   return true;
 }
 
-createVornek({
+const host = {
   vornekHost: {
     write: (bytes) => writeAll(1, bytes),
     isTerminal: () => false,
@@ -47,4 +47,13 @@ createVornek({
       return true;
     },
   },
-});
+};
+
+// Writes to the standard output are done when they return, so the exit
+// status ends the process at once.
+createVornek(host)
+    .then((program) => program.ccall('main', 'number', [], [], {async: true}))
+    .then((status) => process.exit(status), (error) => {
+      writeAll(2, Buffer.from(`vornek: ${error}\n`));
+      process.exit(1);
+    });

@@ -104,12 +104,12 @@
     page.state = 'running';
     status.textContent = 'vornek is running.';
     terminal.focus();
-    createVornek({
-      vornekHost: host,
-      onExit: (code) =>
-        shown().then(() => ended(`The run has ended (status ${code}).`, code)),
-      onAbort: (what) => ended(`The program stopped: ${what}`, null),
-    }).catch((error) => ended(`The program could not start: ${error}`, null));
+    createVornek({vornekHost: host})
+        .then((program) =>
+          program.ccall('main', 'number', [], [], {async: true}))
+        .then((code) => shown().then(() =>
+          ended(`The run has ended (status ${code}).`, code)))
+        .catch((error) => ended(`The program stopped: ${error}`, null));
   };
 
   newRun.addEventListener('click', start);

@@ -9,7 +9,10 @@ namespace vornek {
 
 namespace {
 
-// NOLINTBEGIN: the host's JavaScript, in emscripten's own macros.
+// The host's JavaScript, in emscripten's own macros, as JavaScript is
+// written.
+// clang-format off
+// NOLINTBEGIN
 EM_JS(int, vornek_host_write, (const char* bytes, std::size_t size), {
   return Module.vornekHost.write(HEAPU8.slice(bytes, bytes + size)) ? 1 : 0;
 });
@@ -40,6 +43,7 @@ EM_JS(double, vornek_host_now_ms, (), {
   return performance.timeOrigin + performance.now();
 });
 // NOLINTEND
+// clang-format on
 
 }  // namespace
 
@@ -50,8 +54,8 @@ bool hostWrite(std::string_view bytes) {
 bool hostIsTerminal() { return vornek_host_is_terminal() != 0; }
 
 HostKeys hostNextKeys(std::span<char> into, int waitMs) {
-  const int count = vornek_host_next_keys(
-      into.data(), static_cast<int>(into.size()), waitMs);
+  const int count =
+      vornek_host_next_keys(into.data(), static_cast<int>(into.size()), waitMs);
   if (count < 0) return {HostKeys::Kind::kEnd, 0};
   if (count == 0) return {HostKeys::Kind::kTimedOut, 0};
   return {HostKeys::Kind::kKeys, static_cast<std::size_t>(count)};

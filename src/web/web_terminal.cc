@@ -46,7 +46,8 @@ Key WebKeyboard::readKey(int waitMs) {
   if (bufferStart_ == buffer_.size() && !fill(waitMs)) {
     return {ended_ ? Key::Kind::kEnd : Key::Kind::kTimedOut, 0};
   }
-  return {Key::Kind::kByte, static_cast<unsigned char>(buffer_[bufferStart_++])};
+  return {Key::Kind::kByte,
+          static_cast<unsigned char>(buffer_[bufferStart_++])};
 }
 
 KeyboardLine WebKeyboard::readLine() {

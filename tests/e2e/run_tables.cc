@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e_paths.h"
 #include "e2e/harness.h"
+#include "e2e_paths.h"
 
 namespace vornek::testing {
 

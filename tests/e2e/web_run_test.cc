@@ -126,8 +126,8 @@ TEST(WebPiped, AScreenWhoseReaderWentAwayEndsTheRunQuietly) {
   if (web.path().empty()) GTEST_SKIP() << kNoWeb;
   PipedOptions options;
   options.closeScreen = true;
-  const PipedResult r = runPiped(web.path(), "5\n6\n1\nn\n", options,
-                                 kNodeSeconds);
+  const PipedResult r =
+      runPiped(web.path(), "5\n6\n1\nn\n", options, kNodeSeconds);
   ASSERT_TRUE(r.ending.exited);
   EXPECT_EQ(1, r.ending.code);
   EXPECT_EQ("", r.err);
@@ -246,8 +246,8 @@ PageResult playOnPage(const std::vector<PageCase>& cases) {
       << "{\"modules\":" << json(environment("VORNEK_WEB_MODULES"))
       << ",\"chromium\":" << json(environment("VORNEK_CHROMIUM"))
       << ",\"serve\":" << json(environment("VORNEK_WEB_SERVE"))
-      << ",\"site\":" << json(environment("VORNEK_WEB_SITE"))
-      << ",\"cases\":[" << list << "]}";
+      << ",\"site\":" << json(environment("VORNEK_WEB_SITE")) << ",\"cases\":["
+      << list << "]}";
   const std::string script = folder.file("run");
   writeScript(script, "exec '" + environment("VORNEK_NODE") + "' '" +
                           environment("VORNEK_WEB_BROWSER_RUN") + "' '" +
@@ -303,11 +303,11 @@ TEST(WebPage, EveryScreenIsTheHosts) {
     if (c.columns == 80) cases.emplace_back(c);
   }
   // The page's own: a long answer that wraps, and a run after a run.
-  cases.push_back({{"90 characters typed at 80 columns",
-                    {{level, std::string(90, '7')},
-                     {std::string(12, '7'), "\x1b[H\x1b[3~\x1b[F8\x03", true,
-                      0, true},
-                     {keyPrompt, "x"}}}});
+  cases.push_back(
+      {{"90 characters typed at 80 columns",
+        {{level, std::string(90, '7')},
+         {std::string(12, '7'), "\x1b[H\x1b[3~\x1b[F8\x03", true, 0, true},
+         {keyPrompt, "x"}}}});
   cases.push_back({{"a run after a run",
                     {{level, "5\r"},
                      {"What race", "6\r"},
@@ -387,8 +387,7 @@ TEST(WebPage, ChromiumsOwnDialogOpensForTheCopy) {
   const PageResult page = playOnPage({PageCase(run, false, "real")});
   ASSERT_EQ(1u, page.cases.size());
   const RunFolder hostFolder(true);
-  const PipedResult host =
-      runIn(kTestBuildBinary, "5\n6\n1\ny\n", hostFolder);
+  const PipedResult host = runIn(kTestBuildBinary, "5\n6\n1\ny\n", hostFolder);
   EXPECT_EQ(0, host.ending.code);
   std::string view;
   for (const std::string& row : page.cases[0].view) view += row + "\n";

@@ -198,12 +198,15 @@ async function main() {
   } finally {
     output.push(`elsewhere ${elsewhere}`);
     fs.writeFileSync(process.argv[3], output.join('\n') + '\n');
-    await browser.close();
+    // A page held by its print dialog holds a browser's close for long: the
+    // browser is killed with this process after a short while.
+    await Promise.race([browser.close(), new Promise((resolve) =>
+      setTimeout(resolve, 1000))]);
     server.kill();
   }
 }
 
-main().catch((error) => {
+main().then(() => process.exit(0), (error) => {
   console.error(error);
   process.exit(1);
 });

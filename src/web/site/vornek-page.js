@@ -34,11 +34,15 @@
   // Writes given to the terminal and not yet shown.
   let unshown = 0;
   const keys = new VornekKeyQueue();
+  // The program waits for a key, all it wrote shown: the first time is the
+  // first question's.
+  const settled = () => {
+    page.waiting = true;
+    if (page.firstQuestionMs === null) page.firstQuestionMs = performance.now();
+  };
   keys.onWait = (waiting) => {
-    page.waiting = waiting && unshown === 0;
-    if (waiting && page.firstQuestionMs === null) {
-      page.firstQuestionMs = performance.now();
-    }
+    page.waiting = false;
+    if (waiting && unshown === 0) settled();
   };
   const encoder = new TextEncoder();
   terminal.onData((data) => {
@@ -73,7 +77,7 @@
       page.waiting = false;
       terminal.write(bytes, () => {
         --unshown;
-        if (unshown === 0 && keys.waiter !== null) page.waiting = true;
+        if (unshown === 0 && keys.waiter !== null) settled();
       });
       return true;
     },

@@ -122,8 +122,8 @@ try-package: package
 	scripts/deps ensure test
 	scripts/try-package
 
-test: unit-test lint windows-test windows-package web-test macos \
-      musl-test sanitize-test fuzz try-package
+test: unit-test lint windows-test windows-package macos musl-test \
+      sanitize-test fuzz try-package web-test
 
 clean:
 	rm -rf build build-sanitize build-fuzz build-deb build-windows \

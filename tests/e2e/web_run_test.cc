@@ -294,6 +294,13 @@ Rows copyLines(const std::string& copy) {
   return out;
 }
 
+// The print view's rows as the text they came from.
+std::string joined(const Rows& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
+
 TEST(WebPage, EveryScreenIsTheHosts) {
   if (!pageNamed()) GTEST_SKIP() << kNoPage;
   const std::string level = "What level";
@@ -341,13 +348,7 @@ TEST(WebPage, ThePrintViewIsTheCopyAlone) {
   expectHostsScreens(run.name, host, page.cases[0].runs, 1);
   const Rows copy = copyLines(hostFolder.copy());
   EXPECT_EQ(kFixedLuckSheet.size() - 6, copy.size());  // no commentary
-  EXPECT_EQ(copy, copyLines([&] {
-              std::string text;
-              for (const std::string& row : page.cases[0].view) {
-                text += row + "\n";
-              }
-              return text;
-            }()));
+  EXPECT_EQ(copy, copyLines(joined(page.cases[0].view)));
   const std::string toText = folder.file("to-text");
   writeScript(toText, "exec '" + std::string(kPdfToText) + "' -layout '" +
                           folder.file("copy.pdf") + "' -");
@@ -355,6 +356,24 @@ TEST(WebPage, ThePrintViewIsTheCopyAlone) {
   std::string pdf = text.out;
   if (!pdf.empty() && pdf.back() == '\f') pdf.pop_back();
   EXPECT_EQ(copy, copyLines(pdf)) << text.out << text.err;
+}
+
+// A browser whose dialog opens after print() has returned prints as one
+// whose dialog holds the page.
+TEST(WebPage, ADialogThatOpensAfterPrintReturnsCounts) {
+  if (!pageNamed()) GTEST_SKIP() << kNoPage;
+  const TerminalCase run{"a dialog that opens later",
+                         {{"What level", "5\r"},
+                          {"What race", "6\r"},
+                          {"What class", "1\r"},
+                          {"(Y/N)", "y\r"}}};
+  const PageResult page = playOnPage({PageCase(run, false, "later")});
+  ASSERT_EQ(1u, page.cases.size());
+  const RunFolder hostFolder(true);
+  const Screens host = hostScreens(run, hostFolder.path());
+  expectHostsScreens(run.name, host, page.cases[0].runs, 1);
+  EXPECT_EQ(copyLines(hostFolder.copy()),
+            copyLines(joined(page.cases[0].view)));
 }
 
 // A page that may not print (print() opens nothing) reports the copy as
@@ -389,9 +408,8 @@ TEST(WebPage, ChromiumsOwnDialogOpensForTheCopy) {
   const RunFolder hostFolder(true);
   const PipedResult host = runIn(kTestBuildBinary, "5\n6\n1\ny\n", hostFolder);
   EXPECT_EQ(0, host.ending.code);
-  std::string view;
-  for (const std::string& row : page.cases[0].view) view += row + "\n";
-  EXPECT_EQ(copyLines(hostFolder.copy()), copyLines(view));
+  EXPECT_EQ(copyLines(hostFolder.copy()),
+            copyLines(joined(page.cases[0].view)));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // CASES.json: {modules, chromium, serve, site, cases: [{name, steps:
 // [{text, keys, compare, rows, wholeRow}], again, dialog, pdf}]}, where
 // `dialog` is how the browser's print dialog behaves: "opens" (it opens
-// and is closed at once), "cannot" (print() opens nothing, as in a frame
+// and is closed at once), "later" (it opens after print() returned, as in
+// a browser whose dialog does not hold the page), "cannot" (print() opens
+// nothing, as in a frame
 // that may not print) or "real" (chromium's own, which stays open in a
 // headless browser: the run is left there). OUTPUT.txt, for each case:
 //   case NAME, then for each compared step "screen", its rows each behind
@@ -129,6 +131,13 @@ function installDialog(mode) {
     window.print = () => {
       window.dispatchEvent(new Event('beforeprint'));
       window.dispatchEvent(new Event('afterprint'));
+    };
+  } else if (mode === 'later') {
+    window.print = () => {
+      setTimeout(() => {
+        window.dispatchEvent(new Event('beforeprint'));
+        window.dispatchEvent(new Event('afterprint'));
+      }, 200);
     };
   } else if (mode === 'cannot') {
     window.print = () => {};

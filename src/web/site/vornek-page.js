@@ -54,16 +54,26 @@
     new Promise((resolve) =>
       terminal.write('', () => requestAnimationFrame(() => setTimeout(resolve))));
 
-  // The browser fires beforeprint when its print dialog opens; a page that
-  // may not print gets nothing from print().
-  const openPrintDialog = () => {
+  // The browser fires beforeprint when its print dialog opens, before
+  // print() returns or, in a browser whose dialog does not hold the page,
+  // soon after; a page that may not print gets nothing from print().
+  const kDialogWaitMs = 1000;
+  const openPrintDialog = async () => {
     let opened = false;
-    const mark = () => {
-      opened = true;
-    };
+    let mark = () => {};
+    const marked = new Promise((resolve) => {
+      mark = () => {
+        opened = true;
+        resolve();
+      };
+    });
     window.addEventListener('beforeprint', mark);
     try {
       window.print();
+      if (!opened) {
+        await Promise.race([marked, new Promise((resolve) =>
+          setTimeout(resolve, kDialogWaitMs))]);
+      }
     } catch (error) {
       opened = false;
     }

@@ -331,79 +331,75 @@ TEST(WebPage, EveryScreenIsTheHosts) {
   }
 }
 
-TEST(WebPage, ThePrintViewIsTheCopyAlone) {
-  if (!pageNamed()) GTEST_SKIP() << kNoPage;
-  if (*kPdfToText == '\0') GTEST_SKIP() << "no pdftotext (poppler-utils)";
+// The table's whole run with a printed copy, and with `report` the key
+// wait after the error report.
+TerminalCase copyRun(const char* name, bool report = false) {
+  TerminalCase run{name,
+                   {{"What level", "5\r"},
+                    {"What race", "6\r"},
+                    {"What class", "1\r"},
+                    {"(Y/N)", "y\r"}}};
+  if (report) run.steps.push_back({"Hit any key to return to system", "x"});
+  return run;
+}
+
+// The text of the PDF at `path` as pdftotext gives it, page by page.
+std::string pdfText(const std::string& path) {
   const ScratchDirectory folder;
-  const TerminalCase run{"a copy",
-                         {{"What level", "5\r"},
-                          {"What race", "6\r"},
-                          {"What class", "1\r"},
-                          {"(Y/N)", "y\r"}}};
-  const PageCase printed{run, false, "opens", folder.file("copy.pdf")};
-  const PageResult page = playOnPage({printed});
-  ASSERT_EQ(1u, page.cases.size());
-  const RunFolder hostFolder(true);
-  const Screens host = hostScreens(run, hostFolder.path());
-  expectHostsScreens(run.name, host, page.cases[0].runs, 1);
-  const Rows copy = copyLines(hostFolder.copy());
-  EXPECT_EQ(kFixedLuckSheet.size() - 6, copy.size());  // no commentary
-  EXPECT_EQ(copy, copyLines(joined(page.cases[0].view)));
   const std::string toText = folder.file("to-text");
   writeScript(toText, "exec '" + std::string(kPdfToText) + "' -layout '" +
-                          folder.file("copy.pdf") + "' -");
+                          path + "' -");
   const PipedResult text = runPiped(toText, "");
+  EXPECT_EQ(0, text.ending.code) << text.err;
   std::string pdf = text.out;
   if (!pdf.empty() && pdf.back() == '\f') pdf.pop_back();
-  EXPECT_EQ(copy, copyLines(pdf)) << text.out << text.err;
+  return pdf;
 }
 
-// A browser whose dialog opens after print() has returned prints as one
-// whose dialog holds the page.
-TEST(WebPage, ADialogThatOpensAfterPrintReturnsCounts) {
+// Each way of the print dialog ends the run as the host's run ends with its
+// printer there (a dialog that opens, at once or after print() returned)
+// or not there (a page that may not print: print() opens nothing); the
+// print view holds the copy alone, also in the PDF of the print media.
+TEST(WebPage, EachPrintDialogEndsTheRunAsTheHostsPrinter) {
   if (!pageNamed()) GTEST_SKIP() << kNoPage;
-  const TerminalCase run{"a dialog that opens later",
-                         {{"What level", "5\r"},
-                          {"What race", "6\r"},
-                          {"What class", "1\r"},
-                          {"(Y/N)", "y\r"}}};
-  const PageResult page = playOnPage({PageCase(run, false, "later")});
-  ASSERT_EQ(1u, page.cases.size());
-  const RunFolder hostFolder(true);
-  const Screens host = hostScreens(run, hostFolder.path());
-  expectHostsScreens(run.name, host, page.cases[0].runs, 1);
-  EXPECT_EQ(copyLines(hostFolder.copy()),
-            copyLines(joined(page.cases[0].view)));
-}
-
-// A page that may not print (print() opens nothing) reports the copy as
-// the host reports a printer that is not there, and waits for a key.
-TEST(WebPage, ADialogThatCannotOpenIsReported) {
-  if (!pageNamed()) GTEST_SKIP() << kNoPage;
-  const TerminalCase run{"no dialog",
-                         {{"What level", "5\r"},
-                          {"What race", "6\r"},
-                          {"What class", "1\r"},
-                          {"(Y/N)", "y\r"},
-                          {"Hit any key to return to system", "x"}}};
-  const PageResult page = playOnPage({PageCase(run, false, "cannot")});
-  ASSERT_EQ(1u, page.cases.size());
-  const RunFolder hostFolder(false);
-  const Screens host = hostScreens(run, hostFolder.path());
-  expectHostsScreens(run.name, host, page.cases[0].runs, 1);
-  EXPECT_NE(std::string::npos, shown(host.last).find("Device unavailable"));
+  const ScratchDirectory folder;
+  struct Dialog {
+    const char* how;
+    bool opens;
+  };
+  const Dialog dialogs[] = {
+      {"opens", true}, {"later", true}, {"cannot", false}};
+  std::vector<PageCase> cases;
+  for (const Dialog& d : dialogs) {
+    const std::string pdf =
+        d.opens ? folder.file(std::string(d.how) + ".pdf") : std::string();
+    cases.emplace_back(copyRun(d.how, !d.opens), false, d.how, pdf);
+  }
+  const PageResult page = playOnPage(cases);
+  ASSERT_EQ(cases.size(), page.cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const RunFolder hostFolder(dialogs[i].opens);
+    const Screens host = hostScreens(cases[i].run, hostFolder.path());
+    expectHostsScreens(cases[i].run.name, host, page.cases[i].runs, 1);
+    const Rows copy = copyLines(hostFolder.copy());
+    EXPECT_EQ(copy, copyLines(joined(page.cases[i].view))) << dialogs[i].how;
+    if (!dialogs[i].opens) {
+      EXPECT_NE(std::string::npos, shown(host.last).find("Device unavailable"));
+      continue;
+    }
+    EXPECT_EQ(kFixedLuckSheet.size() - 6, copy.size());  // no commentary
+    if (*kPdfToText != '\0') {
+      EXPECT_EQ(copy, copyLines(pdfText(cases[i].pdf))) << dialogs[i].how;
+    }
+  }
 }
 
 // Chromium's own dialog opens for the copy, with the copy in the print view
 // then (a headless chromium keeps it open: the run stays there).
 TEST(WebPage, ChromiumsOwnDialogOpensForTheCopy) {
   if (!pageNamed()) GTEST_SKIP() << kNoPage;
-  const TerminalCase run{"chromium's dialog",
-                         {{"What level", "5\r"},
-                          {"What race", "6\r"},
-                          {"What class", "1\r"},
-                          {"(Y/N)", "y\r"}}};
-  const PageResult page = playOnPage({PageCase(run, false, "real")});
+  const PageResult page =
+      playOnPage({PageCase(copyRun("chromium's dialog"), false, "real")});
   ASSERT_EQ(1u, page.cases.size());
   const RunFolder hostFolder(true);
   const PipedResult host = runIn(kTestBuildBinary, "5\n6\n1\ny\n", hostFolder);

@@ -1,7 +1,8 @@
 # Front door for a fresh clone: `make run` builds the program and starts
 # it, `make test` builds everything and runs every check: the unit and
 # end-to-end tests, formatting, clang-tidy and the manual's lint, the
-# Windows program cross-compiled and its tests under wine, the macOS
+# Windows program cross-compiled and its tests under wine, the web build's
+# tests under Node.js and in chromium, the macOS
 # program cross-compiled and the host's end-to-end tests on a musl build,
 # the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # fuzzers for a bounded time, and the Debian package with lintian,
@@ -10,7 +11,8 @@
 # `make deps` installs what `make run` needs, `make dev-deps` everything
 # (zig, the cross compiler of the macOS and musl builds, included).
 .PHONY: all deps dev-deps build run test unit-test lint windows \
-        windows-test windows-package macos musl musl-test sanitize-test \
+        windows-test windows-package web web-serve web-test macos musl \
+        musl-test sanitize-test \
         fuzz bench package \
         try-package clean
 # The steps of `make test` run one after another, in the order given.
@@ -59,6 +61,23 @@ windows-test: build windows
 windows-package: windows
 	scripts/windows-package
 
+# The program for a browser tab, built with emscripten in build-web/, its
+# static site in build-web/site/.
+web:
+	scripts/deps ensure test
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+
+# Serves the site on a loopback port for a browser to open.
+WEB_PORT ?= 8080
+web-serve: web
+	scripts/web-serve build-web/site $(WEB_PORT)
+
+# Its tests under Node.js and in chromium; the host's build holds their
+# host side.
+web-test: build web
+	ctest --preset web -j $(JOBS)
+
 # The macOS program, cross-compiled with zig for arm64 and x86_64, in
 # build-macos/ and build-macos-x86_64/; its print helper compiled against
 # the CUPS headers, not linked (no libcups for macOS here).
@@ -89,7 +108,7 @@ fuzz:
 	scripts/deps ensure test
 	scripts/run-fuzzers
 
-bench: build
+bench: build web
 	bench/run-benchmark
 
 # Only what dpkg-buildpackage needs; with DEB_BUILD_OPTIONS=nocheck not
@@ -106,9 +125,9 @@ try-package: package
 # Its last lines name what was skipped here, such as the package's
 # install without root.
 test: unit-test lint windows-test windows-package macos musl-test \
-      sanitize-test fuzz try-package
+      sanitize-test fuzz try-package web-test
 	scripts/test-summary
 
 clean:
 	rm -rf build build-sanitize build-fuzz build-deb build-windows \
-	  build-macos build-macos-x86_64 build-musl
+	  build-macos build-macos-x86_64 build-musl build-web

@@ -1,10 +1,11 @@
 #include "text/number_form.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace vornek {
 
@@ -19,19 +20,59 @@ struct Decimal {
   int exponent = 0;
 };
 
-// Rounds the exact decimal expansion of a positive finite value. Every float
-// has a finite expansion of at most 112 significant digits, so asking for
-// that many gives the exact digits and the rounding below is the only one.
+// The exact decimal expansion of a positive finite float, computed in
+// whole numbers: a float is m * 2^e with m below 2^24, so its expansion is
+// the digits of m * 2^e, or of m * 5^-e with the point moved -e places.
+// Zeros follow the digits, so that the digit after the seventh is always
+// there.
+struct Expansion {
+  std::string digits;  ///< the first is not 0
+  int exponent = 0;    ///< the power of ten of the first digit
+};
+
+Expansion exactExpansion(float magnitude) {
+  std::uint32_t bits = 0;
+  static_assert(sizeof bits == sizeof magnitude);
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const auto biased = static_cast<int>((bits >> 23) & 0xffu);
+  std::uint32_t mantissa = bits & 0x7fffffu;
+  int power = -149;  // of a subnormal's last bit
+  if (biased != 0) {
+    mantissa |= 0x800000u;
+    power = biased - 150;
+  }
+  // The whole number in base 10^9, least significant limb first.
+  constexpr std::uint32_t kLimb = 1000000000u;
+  std::vector<std::uint32_t> limbs{mantissa % kLimb, mantissa / kLimb};
+  const auto multiply = [&limbs](std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs) {
+      const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+      limb = static_cast<std::uint32_t>(product % kLimb);
+      carry = product / kLimb;
+    }
+    if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
+  };
+  for (int i = 0; i < (power < 0 ? -power : power); ++i) {
+    multiply(power < 0 ? 5u : 2u);
+  }
+  std::string digits;
+  for (auto limb = limbs.rbegin(); limb != limbs.rend(); ++limb) {
+    std::string part = std::to_string(*limb);
+    if (!digits.empty()) digits.append(9 - part.size(), '0');
+    if (!digits.empty() || *limb != 0) digits += part;
+  }
+  const int wholeDigits = static_cast<int>(digits.size());
+  digits.append(kSignificantDigits + 1, '0');
+  return {digits, wholeDigits - 1 + (power < 0 ? power : 0)};
+}
+
+// Rounds the exact decimal expansion of a positive finite value: this is
+// the only rounding.
 Decimal roundToSignificant(float magnitude) {
-  char buffer[160];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                              std::chars_format::scientific, 120);
-  std::string text(buffer, result.ptr);
-  // text is "d.ddd...e+XX"
-  std::size_t e = text.find('e');
-  int exponent = std::atoi(text.c_str() + e + 1);
-  std::string all(1, text[0]);
-  all.append(text, 2, e - 2);
+  const Expansion expansion = exactExpansion(magnitude);
+  const std::string& all = expansion.digits;
+  int exponent = expansion.exponent;
 
   std::string digits = all.substr(0, kSignificantDigits);
   if (all[kSignificantDigits] >= '5') {

@@ -1,0 +1,131 @@
+// The page of vornek: the program runs in a terminal widget (xterm.js) of
+// 80 x 25, its keys sent as a terminal sends them; its printed copy becomes
+// the print view, and the browser's print dialog opens for it. When a run
+// ends its last screen stays and a new run is offered.
+//
+// window.vornekPage tells the state to the page's tests: `state` (loading,
+// running, ended), `exitCode`, `waiting` (the program waits for a key and
+// the terminal shows all it wrote), `firstQuestionMs` (from the start of
+// the page's loading until the program first waited), and `terminal`.
+'use strict';
+(function () {
+  const terminal = new Terminal({
+    cols: 80,
+    rows: 25,
+    screenReaderMode: true,
+    scrollback: 1000,
+    fontFamily: '"DejaVu Sans Mono", "Courier New", monospace',
+    fontSize: 15,
+  });
+  terminal.open(document.getElementById('terminal'));
+
+  const status = document.getElementById('status');
+  const newRun = document.getElementById('new-run');
+  const printView = document.getElementById('print-view');
+  const page = {
+    state: 'loading',
+    exitCode: null,
+    waiting: false,
+    firstQuestionMs: null,
+    terminal: terminal,
+  };
+  window.vornekPage = page;
+
+  // Writes given to the terminal and not yet shown.
+  let unshown = 0;
+  const keys = new VornekKeyQueue();
+  // The program waits for a key, all it wrote shown: the first time is the
+  // first question's.
+  const settled = () => {
+    page.waiting = true;
+    if (page.firstQuestionMs === null) page.firstQuestionMs = performance.now();
+  };
+  keys.onWait = (waiting) => {
+    page.waiting = false;
+    if (waiting && unshown === 0) settled();
+  };
+  const encoder = new TextEncoder();
+  terminal.onData((data) => {
+    if (page.state === 'running') keys.push(encoder.encode(data));
+  });
+
+  // Resolves once the terminal shows all it was given, drawn.
+  const shown = () =>
+    new Promise((resolve) =>
+      terminal.write('', () => requestAnimationFrame(() => setTimeout(resolve))));
+
+  // The browser fires beforeprint when its print dialog opens, before
+  // print() returns or, in a browser whose dialog does not hold the page,
+  // soon after; a page that may not print gets nothing from print().
+  const kDialogWaitMs = 1000;
+  const openPrintDialog = async () => {
+    let opened = false;
+    let mark = () => {};
+    const marked = new Promise((resolve) => {
+      mark = () => {
+        opened = true;
+        resolve();
+      };
+    });
+    window.addEventListener('beforeprint', mark);
+    try {
+      window.print();
+      if (!opened) {
+        await Promise.race([marked, new Promise((resolve) =>
+          setTimeout(resolve, kDialogWaitMs))]);
+      }
+    } catch (error) {
+      opened = false;
+    }
+    window.removeEventListener('beforeprint', mark);
+    return opened;
+  };
+
+  const host = {
+    write: (bytes) => {
+      ++unshown;
+      page.waiting = false;
+      terminal.write(bytes, () => {
+        --unshown;
+        if (unshown === 0 && keys.waiter !== null) settled();
+      });
+      return true;
+    },
+    isTerminal: () => true,
+    nextKeys: (size, waitMs) => keys.next(size, waitMs),
+    discardKeys: () => keys.clear(),
+    print: async (copy) => {
+      printView.textContent = copy.replace(/\r\n/g, '\n');
+      await shown();
+      return openPrintDialog();
+    },
+  };
+
+  const ended = (text, code) => {
+    page.state = 'ended';
+    page.exitCode = code;
+    status.textContent = text;
+    newRun.hidden = false;
+    newRun.focus();
+  };
+
+  const start = () => {
+    terminal.reset();
+    keys.clear();
+    printView.textContent = '';
+    newRun.hidden = true;
+    page.exitCode = null;
+    page.state = 'running';
+    status.textContent = 'vornek is running.';
+    terminal.focus();
+    createVornek({vornekHost: host})
+        .then((program) =>
+          program.ccall('main', 'number', [], [], {async: true}))
+        .then((code) => shown().then(() =>
+          ended(`The run has ended (status ${code}).`, code)))
+        .catch((error) => ended(`The program stopped: ${error}`, null));
+  };
+
+  newRun.addEventListener('click', start);
+  start();
+})();

@@ -13,7 +13,7 @@ namespace vornek {
 
 // What every platform gives the program: its screen, keyboard and clock,
 // the watch over a printer's waits, its printers and the preparation of
-// the process. Each platform folder (src/posix/, src/windows/, ...)
+// the process. Each platform folder (src/posix/, src/windows/, src/web/)
 // implements this header, each part in a file of the same name in every
 // folder:
 //   terminal                the screen and the keyboard, which is also the
@@ -24,11 +24,13 @@ namespace vornek {
 //   system_clock            the clock
 //   process.cc              prepareProcess
 //   platform.cc             SystemDevices and the printers' factories
-// A folder holds more of its own beside them (signal_watch on POSIX,
-// console_session on Windows...). The wait of every printer and its
-// patience (platform/printer_wait.h, platform/printer_patience.h) are the
-// same everywhere and built into each platform's library. The program's
-// entry point sees a platform only through this header.
+// A part a platform lacks (a page's device printer) is told in its
+// platform.cc. A folder holds more of its own beside them (signal_watch on
+// POSIX, console_session on Windows, host on the web...). The wait of every
+// printer and its patience (platform/printer_wait.h,
+// platform/printer_patience.h) are the same everywhere and built into each
+// platform's library. The program's entry point sees a platform only
+// through this header.
 
 /// Sets what the whole process needs before a run: a standard handle that
 /// is missing is opened on the null device, so that nothing else takes its

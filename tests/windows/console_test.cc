@@ -315,13 +315,24 @@ TEST_F(OnConsole, KeysQueuedBeforeACtrlCEventComeBeforeTheBreak) {
 }
 
 // Read key by key, Ctrl+C is a key in its place: of a burst typed at once,
-// what follows it is never taken for what was typed before it.
+// what follows it is never taken for what was typed before it, as it would
+// be if the console made Ctrl+C a signal (its processed input, which wine
+// does not apply to keys written to the input). Nothing else of the
+// console's input mode changes, so a run ended from outside leaves the
+// console editing and echoing its lines.
 TEST_F(OnConsole, CtrlCAmongKeysTypedAtOnceBreaksWhereItStands) {
   if (!ready()) return;
+  const DWORD found = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
+                      ENABLE_ECHO_INPUT | ENABLE_INSERT_MODE |
+                      ENABLE_EXTENDED_FLAGS;
+  ASSERT_NE(0, SetConsoleMode(input, found));
   WindowsScreen windowsScreen;
   WindowsKeyboard keyboard(windowsScreen);
   ASSERT_EQ(KeyboardMode::kEditor, keyboard.mode());
   keyboard.holdTerminal();
+  DWORD held = 0;
+  ASSERT_NE(0, GetConsoleMode(input, &held));
+  EXPECT_EQ(found & ~DWORD{ENABLE_PROCESSED_INPUT}, held);
   constexpr wchar_t kCtrlC = 0x03;
   type({key('5', L'5'), key('5', L'5', false),
         key('C', kCtrlC, true, LEFT_CTRL_PRESSED),
@@ -334,6 +345,9 @@ TEST_F(OnConsole, CtrlCAmongKeysTypedAtOnceBreaksWhereItStands) {
   }
   EXPECT_EQ("5", keys);
   keyboard.releaseTerminal();
+  DWORD released = 0;
+  ASSERT_NE(0, GetConsoleMode(input, &released));
+  EXPECT_EQ(found, released);
 }
 
 TEST_F(OnConsole, WithTheScreenInAFileTheConsoleEditsAndEchoesOnce) {

@@ -165,8 +165,8 @@ TEST_F(OnConsole, ARowOfTheBuffersWidthIsFollowedByNoEmptyRow) {
   const std::string full(80, 'a');
   // CR LF after it: the next row. CR alone: back to the start of the row
   // filled, also after a beep. A cursor move: from its last column.
-  show(full + "\r\nnext\r\n" + full + "\rb\r\n" + full + "\x1b[C!\r\n" +
-       full + "\a\rc\r\n");
+  show(full + "\r\nnext\r\n" + full + "\rb\r\n" + full + "\x1b[C!\r\n" + full +
+       "\a\rc\r\n");
   EXPECT_EQ(full, row(0));
   EXPECT_EQ("next", row(1));
   EXPECT_EQ("b" + full.substr(1), row(2));
@@ -187,8 +187,8 @@ TEST_F(OnConsole, AConsoleWithoutWrapShowsTheSameAndGetsItsModeBack) {
   if (!ready()) return;
   DWORD found = 0;
   ASSERT_NE(0, GetConsoleMode(screen, &found));
-  const DWORD noWrap = (found | ENABLE_PROCESSED_OUTPUT) &
-                       ~DWORD{ENABLE_WRAP_AT_EOL_OUTPUT};
+  const DWORD noWrap =
+      (found | ENABLE_PROCESSED_OUTPUT) & ~DWORD{ENABLE_WRAP_AT_EOL_OUTPUT};
   ASSERT_NE(0, SetConsoleMode(screen, noWrap));
   {
     WindowsScreen windowsScreen;

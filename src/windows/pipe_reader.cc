@@ -1,6 +1,5 @@
 #include "windows/pipe_reader.h"
 
-#include <atomic>
 #include <system_error>
 
 #include "windows/break_watch.h"
@@ -21,21 +20,20 @@ struct PipeReader::Shared {
   explicit Shared(HANDLE p) : pipe(p) {}
 
   void serve() {
-    for (;;) {
-      if (WaitForSingleObject(wanted.handle(), INFINITE) != WAIT_OBJECT_0 ||
-          stop.load()) {
-        return;
-      }
-      got = 0;
-      ok = ReadFile(pipe, chunk, kChunk, &got, nullptr) != 0 && got > 0;
+    while (WaitForSingleObject(wanted.handle(), INFINITE) == WAIT_OBJECT_0) {
+      read();
       SetEvent(done.handle());
     }
+  }
+
+  void read() {
+    got = 0;
+    ok = ReadFile(pipe, chunk, kChunk, &got, nullptr) != 0 && got > 0;
   }
 
   HANDLE pipe;
   Event wanted;
   Event done;
-  std::atomic<bool> stop{false};
   char chunk[kChunk]{};
   DWORD got = 0;
   bool ok = false;
@@ -44,14 +42,35 @@ struct PipeReader::Shared {
 PipeReader::PipeReader(HANDLE pipe) : shared_(std::make_shared<Shared>(pipe)) {}
 
 PipeReader::~PipeReader() {
-  if (!thread_.joinable()) return;
-  shared_->stop = true;
-  // A thread still in its read sees the stop once it is back.
-  SetEvent(shared_->wanted.handle());
-  thread_.detach();
+  // Woken, the thread would end as the process does, which wine does not
+  // always take well; waiting, it is simply ended with the process.
+  if (thread_.joinable()) thread_.detach();
+}
+
+bool PipeReader::readsWithoutWaiting() const {
+  DWORD available = 0;
+  if (PeekNamedPipe(shared_->pipe, nullptr, 0, nullptr, &available,
+                    nullptr) != 0) {
+    return available > 0;
+  }
+  // The writer has gone: the read ends at once. A pipe that cannot be asked
+  // is read on the thread.
+  return GetLastError() == ERROR_BROKEN_PIPE;
 }
 
 PipeReader::Outcome PipeReader::read(std::string& into, HANDLE interrupt) {
+  if (!outstanding_ && readsWithoutWaiting()) {
+    shared_->read();
+  } else if (const Outcome waited = waitForRead(interrupt);
+             waited != Outcome::kRead) {
+    return waited;
+  }
+  if (!shared_->ok) return Outcome::kEnd;
+  into.append(shared_->chunk, shared_->got);
+  return Outcome::kRead;
+}
+
+PipeReader::Outcome PipeReader::waitForRead(HANDLE interrupt) {
   if (!shared_->wanted.ok() || !shared_->done.ok()) return Outcome::kEnd;
   if (!started_) {
     started_ = true;
@@ -76,8 +95,6 @@ PipeReader::Outcome PipeReader::read(std::string& into, HANDLE interrupt) {
       return Outcome::kEnd;  // nothing can be waited on: no more input
   }
   outstanding_ = false;
-  if (!shared_->ok) return Outcome::kEnd;
-  into.append(shared_->chunk, shared_->got);
   return Outcome::kRead;
 }
 

@@ -9,17 +9,17 @@
 
 namespace vornek {
 
-/// Reads a pipe on a thread of its own, one chunk at a time as asked, so
-/// that a wait for what the pipe brings can end on another event too (an
-/// anonymous pipe cannot be waited on, and a read of it cannot be broken
-/// off everywhere). The thread may still be in its read when the reader
-/// goes, as when the pipe's writer neither writes nor closes; it then ends
-/// with its read, or with the process, and touches nothing that is gone.
+/// Reads a pipe so that a wait for what it brings can end on another event
+/// too: an anonymous pipe cannot be waited on, and a read of it cannot be
+/// broken off everywhere. What the pipe holds already is read at once; a
+/// read that would wait goes to a thread of its own, started then. That
+/// thread stays until the process ends, in its read or waiting for the
+/// next, and touches nothing that is gone.
 class PipeReader {
  public:
   /// A reader of `pipe`, which stays open as long as the process runs.
   explicit PipeReader(HANDLE pipe);
-  /// Lets the thread end once its read, if any, is back.
+  /// Leaves the thread, if any, to the end of the process.
   ~PipeReader();
   PipeReader(const PipeReader&) = delete;  ///< owns a thread
   PipeReader& operator=(const PipeReader&) = delete;
@@ -35,6 +35,13 @@ class PipeReader {
   Outcome read(std::string& into, HANDLE interrupt);
 
  private:
+  /// True when a read would not wait: the pipe holds bytes, or its writer
+  /// has gone.
+  bool readsWithoutWaiting() const;
+  /// Has the thread read the next chunk, started when first needed; kRead
+  /// once it is in the shared chunk.
+  Outcome waitForRead(HANDLE interrupt);
+
   struct Shared;
   std::shared_ptr<Shared> shared_;  // shared with the thread
   std::thread thread_;

@@ -49,8 +49,8 @@ PipeReader::~PipeReader() {
 
 bool PipeReader::readsWithoutWaiting() const {
   DWORD available = 0;
-  if (PeekNamedPipe(shared_->pipe, nullptr, 0, nullptr, &available,
-                    nullptr) != 0) {
+  if (PeekNamedPipe(shared_->pipe, nullptr, 0, nullptr, &available, nullptr) !=
+      0) {
     return available > 0;
   }
   // The writer has gone: the read ends at once. A pipe that cannot be asked

@@ -63,9 +63,10 @@ bool ConsoleOutput::writeText(std::string_view text) {
       if (SetConsoleCursorPosition(console_, start) == 0) return false;
       continue;
     }
-    // A piece up to the next CR or LF, or a CR or LF alone.
-    const std::size_t end =
-        first == L'\r' || first == L'\n' ? 1 : rest.find_first_of(L"\r\n");
+    // A piece up to the next CR, LF or BEL, or one of them alone: the
+    // cursor is looked at after the characters.
+    const bool alone = first == L'\r' || first == L'\n' || first == L'\a';
+    const std::size_t end = alone ? 1 : rest.find_first_of(L"\r\n\a");
     const std::wstring_view piece = rest.substr(0, end);
     rest.remove_prefix(piece.size());
     if (!writeUnits(piece)) return false;

@@ -16,10 +16,13 @@ constexpr std::size_t kReadChunk = 4096;
 constexpr char kCtrlC = 0x03;
 constexpr char kCtrlZ = 0x1a;
 
-// The input mode of a console read key by key: no line editing, no echo,
-// Ctrl+C as a key; the user's quick-edit choice is kept.
+// The input mode of a console read key by key: Ctrl+C comes as a key, in
+// its place among the others, and keys as key events, not as the sequences
+// of a terminal. The rest stays as found: the key events are read whole,
+// whatever the line editing and the echo, so a run ended from outside
+// leaves the console echoing and editing its lines.
 DWORD keyInputMode(DWORD found) {
-  return ENABLE_EXTENDED_FLAGS | (found & ENABLE_QUICK_EDIT_MODE);
+  return found & ~DWORD{ENABLE_PROCESSED_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT};
 }
 
 // The input mode of a console that edits its own lines.
@@ -127,6 +130,9 @@ WindowsKeyboard::WindowsKeyboard(WindowsScreen& screen)
       console_(session_.consoleInput()) {
   if (console_ == nullptr) {
     mode_ = KeyboardMode::kLines;
+    if (GetFileType(handle_) == FILE_TYPE_PIPE) {
+      pipe_ = std::make_unique<PipeReader>(handle_);
+    }
   } else if (screen.isTerminal() && screen.understandsAnsi()) {
     mode_ = KeyboardMode::kEditor;
   } else {
@@ -141,9 +147,11 @@ bool WindowsKeyboard::setInputMode(DWORD mode) {
 }
 
 void WindowsKeyboard::holdTerminal() {
-  if (holding_ || mode_ == KeyboardMode::kLines) return;
+  if (holding_) return;
   holding_ = true;
+  // Ctrl+C at the console breaks the run off whatever the input is.
   session_.holdBreak(true);
+  if (mode_ == KeyboardMode::kLines) return;
   const DWORD found = session_.inputModeFound();
   // A console that refuses key input edits its own lines.
   if (mode_ == KeyboardMode::kEditor && !setInputMode(keyInputMode(found))) {
@@ -159,7 +167,7 @@ void WindowsKeyboard::holdTerminal() {
 void WindowsKeyboard::releaseTerminal() {
   if (!holding_) return;
   holding_ = false;
-  setInputMode(session_.inputModeFound());
+  if (console_ != nullptr) setInputMode(session_.inputModeFound());
   session_.holdBreak(false);
 }
 
@@ -268,11 +276,33 @@ bool WindowsKeyboard::fillBuffer() {
     }
     return true;
   }
+  // A Ctrl+C that came before is taken now; one that comes while a pipe is
+  // waited on ends the wait.
+  if (session_.takeBreak()) {
+    broken_ = true;
+    return false;
+  }
+  if (pipe_) {
+    for (;;) {
+      switch (pipe_->read(buffer_, session_.breakEvent())) {
+        case PipeReader::Outcome::kRead:
+          return true;
+        case PipeReader::Outcome::kEnd:
+          ended_ = true;  // the pipe's writer is gone
+          return false;
+        case PipeReader::Outcome::kInterrupted:
+          if (session_.takeBreak()) {
+            broken_ = true;
+            return false;
+          }
+          break;  // the event of a Ctrl+C taken already
+      }
+    }
+  }
   char chunk[kReadChunk];
   DWORD got = 0;
   if (ReadFile(handle_, chunk, kReadChunk, &got, nullptr) == 0 || got == 0) {
-    // A pipe whose writer is gone, or the end of a file.
-    ended_ = true;
+    ended_ = true;  // the end of a file
     return false;
   }
   buffer_.append(chunk, got);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "windows/console_output.h"
 #include "windows/console_session.h"
 #include "windows/key_input.h"
+#include "windows/pipe_reader.h"
 
 namespace vornek {
 
@@ -47,7 +49,8 @@ class WindowsScreen final : public Screen {
 /// The keyboard on standard input: a console read key by key for the line
 /// editor, a console that edits its own lines (when the screen is
 /// redirected, or the console refuses key input), or a pipe or file read
-/// line by line. It also watches a printer's waits for Ctrl+C.
+/// line by line. It also watches a printer's waits for Ctrl+C, which breaks
+/// the run off whatever the input is, while the terminal is held.
 class WindowsKeyboard final : public Keyboard, public BreakWatch {
  public:
   /// A keyboard on standard input; the screen decides whether editing on it
@@ -87,6 +90,7 @@ class WindowsKeyboard final : public Keyboard, public BreakWatch {
   std::string buffer_;
   std::size_t bufferStart_ = 0;
   LineCutter lines_;
+  std::unique_ptr<PipeReader> pipe_;  ///< standard input, when a pipe
   bool ended_ = false;
   bool broken_ = false;
   bool breakAfterKeys_ = false;  ///< a Ctrl+C came with keys still queued

@@ -5,15 +5,20 @@
 // the environment (VORNEK_WINE64, VORNEK_WINDOWS_PROGRAM, and WINEPREFIX),
 // as the Windows build's tests set it.
 #include <cups/ipp.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -268,58 +273,132 @@ TEST_F(WineQuickPrint, ACopyTheSpoolerIsTakingIsWaitedFor) {
   EXPECT_EQ(copyLinesOf(r.out), textOf(*printed));
 }
 
-// Ctrl+C at wine's console while the spooler is waited on, its print
-// server never answering the job: the run is broken off as at a question,
-// and ends when a key is pressed. (The job, not the print queues: while
-// wine reads those, it holds the loader's lock, and no thread can start,
-// not even the one that tells the program of a Ctrl+C.)
-TEST_F(WineTerminalPrint, CtrlCWhileTheSpoolerIsWaitedOnBreaksTheRunOff) {
-  ASSERT_EQ("", start({{"desk", ""}}, "desk").failure());
-  const IppRelay& relay = relayBy({IPP_OP_CREATE_JOB, RelayAction::kWithhold});
-  ASSERT_TRUE(relay.listening());
+// How the answers reach the program at wine's console: typed, from a file
+// (`vornek < answers.txt`) or from a pipe (`type answers.txt | vornek`).
+enum class Answers { kTyped, kFile, kPipe };
+
+constexpr Answers kEveryAnswers[] = {Answers::kTyped, Answers::kFile,
+                                     Answers::kPipe};
+
+const char* nameOf(Answers answers) {
+  switch (answers) {
+    case Answers::kTyped:
+      return "typed";
+    case Answers::kFile:
+      return "from a file";
+    case Answers::kPipe:
+      return "from a pipe";
+  }
+  return "";
+}
+
+// A descriptor closed when it goes (none: -1).
+struct ClosedAtEnd {
+  int fd;
+  ~ClosedAtEnd() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// Runs the program at wine's console with the answers for a copy, as
+// `answers` says, and types Ctrl+C once `relay` saw its request; then
+// `whileBroken`. The run is broken off: *Break*, the key prompt where the
+// answers were typed, status 130.
+void expectBreakAtTheRelay(const std::string& folder, Answers answers,
+                           const IppRelay& relay,
+                           const std::function<void()>& whileBroken) {
+  const std::string program = "'" + environment("VORNEK_WINE64") + "' '" +
+                              environment("VORNEK_WINDOWS_PROGRAM") + "'";
+  const std::string file = folder + "/answers";
+  std::ofstream(file, std::ios::binary) << kCopyAnswers;
+  // The pipe is a FIFO that the test writes, so that the run's process
+  // stands alone in front of the terminal, as on a console.
+  const std::string fifo = folder + "/pipe";
+  const std::string commands[] = {
+      "exec " + program,
+      "exec " + program + " < '" + file + "'",
+      "exec " + program + " < '" + fifo + "'",
+  };
+  const std::string run = folder + "/run";
+  ASSERT_TRUE(writeScript(run, commands[static_cast<int>(answers)]));
+  int pipe = -1;
+  if (answers == Answers::kPipe) {
+    (void)unlink(fifo.c_str());
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    pipe = open(fifo.c_str(), O_RDWR);
+    ASSERT_LE(0, pipe);
+    ASSERT_EQ(static_cast<ssize_t>(std::strlen(kCopyAnswers)),
+              ::write(pipe, kCopyAnswers, std::strlen(kCopyAnswers)));
+  }
+  // The writer goes with the run, as `type` does once it has written all.
+  const ClosedAtEnd writer{pipe};
   TerminalRun wine(run);
-  ASSERT_TRUE(wine.waitForText("What level", kRunSeconds));
-  // Wine's console takes keys once it has the terminal in raw mode.
-  ASSERT_TRUE(wine.waitForRawMode(kRunSeconds));
-  for (const char* keys : {"5\r", "6\r", "1\r", "y\r"}) wine.typeAtOnce(keys);
-  ASSERT_TRUE(wine.waitForText("Hitpoints: ", kRunSeconds));
+  ASSERT_TRUE(wine.waitForText("What level", kRunSeconds)) << wine.output();
+  if (answers == Answers::kTyped) {
+    // Wine's console takes keys once it has the terminal in raw mode.
+    ASSERT_TRUE(wine.waitForRawMode(kRunSeconds));
+    for (const char* keys : {"5\r", "6\r", "1\r", "y\r"}) {
+      wine.typeAtOnce(keys);
+    }
+  }
+  ASSERT_TRUE(wine.waitForText("Hitpoints: ", kRunSeconds)) << wine.output();
   ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, kRunSeconds));
+  // Read by wine's console, or a signal of the terminal's when the console
+  // is not read: the console's Ctrl+C either way.
   wine.typeAtOnce("\x03");
-  ASSERT_TRUE(wine.waitForText("Hit any key to return to system", kRunSeconds))
-      << wine.output();
-  EXPECT_TRUE(wine.waitForText("*Break*", 0)) << wine.output();
-  wine.typeAtOnce("x");
+  ASSERT_TRUE(wine.waitForText("*Break*", kRunSeconds)) << wine.output();
+  whileBroken();
+  if (answers == Answers::kTyped) {
+    ASSERT_TRUE(
+        wine.waitForText("Hit any key to return to system", kRunSeconds))
+        << wine.output();
+    wine.typeAtOnce("x");
+  }
   const Ending end = wine.waitForEnd(kRunSeconds);
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(130, end.code);
 }
 
+// Ctrl+C at wine's console while the spooler is waited on, its print
+// server never answering the job, with every way the answers come: the
+// run is broken off as at a question, and no job is left that will print.
+// (The job, not the print queues: while wine reads those, it holds the
+// loader's lock, and no thread can start, not even the one that tells the
+// program of a Ctrl+C.)
+TEST_F(WineTerminalPrint, CtrlCWhileTheSpoolerIsWaitedOnBreaksTheRunOff) {
+  for (const Answers answers : kEveryAnswers) {
+    SCOPED_TRACE(nameOf(answers));
+    const PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+    ASSERT_EQ("", cupsd.failure());
+    const IppRelay& relay =
+        relayBy({IPP_OP_CREATE_JOB, RelayAction::kWithhold});
+    ASSERT_TRUE(relay.listening());
+    expectBreakAtTheRelay(scratch.path(), answers, relay, [] {});
+    // What wine's spooler created and never heard of stays held, with no
+    // document: it never prints (README.txt says so).
+    for (const TestJob& job : cupsd.jobs("desk")) {
+      EXPECT_EQ(IPP_JSTATE_HELD, job.state) << job.id;
+    }
+  }
+}
+
 // Ctrl+C while wine's spooler hands the document on, its print server
-// stopped with the Send-Document: the run is broken off at once. The
-// spooler has the whole document then and cannot call it back, so the
-// copy may still print once the server goes on (README.txt says so); it
-// never prints twice.
+// stopped with the Send-Document, with every way the answers come: the run
+// is broken off at once. The spooler has the whole document then and
+// cannot call it back, so the copy may still print once the server goes on
+// (README.txt says so); it never prints twice.
 TEST_F(WineTerminalPrint, CtrlCWhileTheSpoolerHandsTheCopyOnBreaksTheRunOff) {
-  const PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
-  ASSERT_EQ("", cupsd.failure());
-  IppRelay& relay = relayBy({IPP_OP_SEND_DOCUMENT, RelayAction::kStop,
-                             std::chrono::milliseconds(0), cupsd.pid()});
-  ASSERT_TRUE(relay.listening());
-  TerminalRun wine(run);
-  ASSERT_TRUE(wine.waitForText("What level", kRunSeconds));
-  ASSERT_TRUE(wine.waitForRawMode(kRunSeconds));
-  for (const char* keys : {"5\r", "6\r", "1\r", "y\r"}) wine.typeAtOnce(keys);
-  ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, kRunSeconds));
-  wine.typeAtOnce("\x03");
-  ASSERT_TRUE(wine.waitForText("Hit any key to return to system", kRunSeconds))
-      << wine.output();
-  EXPECT_TRUE(wine.waitForText("*Break*", 0)) << wine.output();
-  relay.continueServer();
-  wine.typeAtOnce("x");
-  const Ending end = wine.waitForEnd(kRunSeconds);
-  EXPECT_TRUE(end.exited);
-  EXPECT_EQ(130, end.code);
-  EXPECT_LE(cupsd.jobs("desk").size(), 1u);
+  for (const Answers answers : kEveryAnswers) {
+    SCOPED_TRACE(nameOf(answers));
+    const PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+    ASSERT_EQ("", cupsd.failure());
+    IppRelay& relay = relayBy({IPP_OP_SEND_DOCUMENT, RelayAction::kStop,
+                               std::chrono::milliseconds(0), cupsd.pid()});
+    ASSERT_TRUE(relay.listening());
+    expectBreakAtTheRelay(scratch.path(), answers, relay,
+                          [&] { relay.continueServer(); });
+    EXPECT_LE(cupsd.jobs("desk").size(), 1u);
+  }
 }
 
 // The printer-device build on Windows: the test build prints to

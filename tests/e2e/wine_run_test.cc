@@ -6,7 +6,10 @@
 // by the environment (VORNEK_WINE64, VORNEK_WINDOWS_PROGRAM,
 // VORNEK_WINDOWS_TEST_BUILD, and WINEPREFIX), as the Windows build's tests
 // set it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -40,11 +43,13 @@ std::string windowsPath(const std::string& path) {
 
 // A script that runs a Windows program under wine, as the harness runs a
 // program: by its path alone. The program is named by the environment
-// variable `variable`, and so is the program it is given to run, if any.
+// variable `variable`, and so is the program it is given to run, if any;
+// `redirect` is shell text after the command (" < file", say).
 class WineProgram {
  public:
   explicit WineProgram(const char* variable, const char* argument = nullptr,
-                       const char* flag = nullptr) {
+                       const char* flag = nullptr,
+                       const std::string& redirect = "") {
     const std::string wine = environment("VORNEK_WINE64");
     const std::string program = environment(variable);
     if (wine.empty() || program.empty()) return;
@@ -58,7 +63,7 @@ class WineProgram {
     // Wine reads the terminal's keys in the locale's character set; a
     // terminal that sends UTF-8 has a UTF-8 locale.
     writeScript(path_, "LC_ALL=C.UTF-8 exec '" + wine + "' '" + program + "'" +
-                           arguments);
+                           arguments + redirect);
   }
   const std::string& path() const { return path_; }
 
@@ -325,10 +330,46 @@ TEST(WineConsole, ModesAndCodePagesAreGivenBackOnEveryEnd) {
   }
 }
 
+// Ctrl+C at the console breaks the run off when the answers come from a
+// pipe (`type answers.txt | vornek`), as they do from the keyboard, also
+// while the pipe keeps the program waiting at a question: *Break* after
+// the question's prompt, no key prompt, status 130. (Answers from a file
+// never keep a question waiting; the print tests break off their waits
+// with them.)
+TEST(WineConsole, CtrlCBreaksTheRunOffWithTheAnswersFromAPipe) {
+  const ScratchDirectory folder;
+  const std::string fifo = folder.file("answers");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const WineProgram windows("VORNEK_WINDOWS_TEST_BUILD", nullptr, nullptr,
+                            " < '" + fifo + "'");
+  if (windows.path().empty()) GTEST_SKIP() << kNoWine;
+  // Held open by the test, the pipe never ends.
+  const int writer = open(fifo.c_str(), O_RDWR);
+  ASSERT_LE(0, writer);
+  ASSERT_EQ(2, ::write(writer, "5\n", 2));
+  const std::unique_ptr<TerminalRun> run =
+      startUnderWine(windows.path(), TerminalOptions{});
+  EXPECT_TRUE(run->waitForText("What race", kWineSeconds))
+      << shown(run->screen().rows());
+  // Wine leaves the terminal as it is when its console's input is not
+  // read: the terminal sends Ctrl+C as a signal, which wine makes the
+  // console's Ctrl+C.
+  run->typeAtOnce("\x03");
+  const Ending end = run->waitForEnd(kWineSeconds);
+  close(writer);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(130, end.code);
+  const Rows rows = run->screen().rows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(0u, rows.back().rfind("? ", 0)) << shown(rows);
+  EXPECT_TRUE(rows.back().ends_with("*Break*")) << shown(rows);
+}
+
 // Ended from outside (taskkill /F, Task Manager), the program can give
 // nothing back: it leaves the console's output mode and code pages as they
-// were (its screen is written as UTF-16 and wraps as the console does).
-// Only the input mode of the question it was at stays changed.
+// were (its screen is written as UTF-16 and wraps as the console does),
+// and its input mode but for Ctrl+C, read as a key at a question: the
+// console still echoes and edits the lines typed for the shell.
 TEST(WineConsole, AKillFromOutsideLeavesTheOutputAsItWas) {
   const WineProgram probe("VORNEK_WINDOWS_PROBE", "VORNEK_WINDOWS_TEST_BUILD",
                           "--kill");
@@ -339,6 +380,8 @@ TEST(WineConsole, AKillFromOutsideLeavesTheOutputAsItWas) {
   EXPECT_TRUE(run.waitForText("status 9", kWineSeconds))
       << shown(run.screen().rows());
   EXPECT_TRUE(run.waitForText("output kept", kWineSeconds))
+      << shown(run.screen().rows());
+  EXPECT_TRUE(run.waitForText("line input kept", 0))
       << shown(run.screen().rows());
   EXPECT_EQ(0, run.waitForEnd(kWineSeconds).code);
 }

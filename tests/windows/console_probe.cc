@@ -5,7 +5,9 @@
 // first, the program is ended from outside (TerminateProcess, as taskkill
 // /F and Task Manager do) once it has changed the console's input mode,
 // which nothing can give back; it says "output kept" when the output mode
-// and the code pages are as before.
+// and the code pages are as before, and "line input kept" when the input
+// mode is too, but for the processed input (Ctrl+C as a signal) that a
+// program reading Ctrl+C as a key must switch off.
 #include <windows.h>
 
 #include <cstdio>
@@ -85,7 +87,13 @@ int main(int argc, char** argv) {
   DWORD status = 0;
   GetExitCodeProcess(process.hProcess, &status);
   ConsoleState after = consoleState();
-  if (kill) after.inputMode = before.inputMode;
+  if (kill) {
+    const DWORD processed = ENABLE_PROCESSED_INPUT;
+    if ((after.inputMode | processed) == (before.inputMode | processed)) {
+      say("\r\nline input kept");
+    }
+    after.inputMode = before.inputMode;
+  }
   const char* kept = kill ? "output kept" : "console kept";
   say("\r\n" +
       (after == before

@@ -164,19 +164,45 @@ TEST_F(OnConsole, ARowOfTheBuffersWidthIsFollowedByNoEmptyRow) {
   ASSERT_NE(0, SetConsoleMode(screen, ConsoleOutput::mode(mode)));
   const std::string full(80, 'a');
   // CR LF after it: the next row. CR alone: back to the start of the row
-  // filled. A cursor move: from its last column.
-  show(full + "\r\nnext\r\n" + full + "\rb\r\n" + full + "\x1b[C!\r\n");
+  // filled, also after a beep. A cursor move: from its last column.
+  show(full + "\r\nnext\r\n" + full + "\rb\r\n" + full + "\x1b[C!\r\n" + full +
+       "\a\rc\r\n");
   EXPECT_EQ(full, row(0));
   EXPECT_EQ("next", row(1));
   EXPECT_EQ("b" + full.substr(1), row(2));
   EXPECT_EQ(full.substr(0, 79) + "!", row(3));
-  EXPECT_EQ("", row(4));
+  EXPECT_EQ("c" + full.substr(1), row(4));
+  EXPECT_EQ("", row(5));
   EXPECT_EQ(0, cursor().X);
-  EXPECT_EQ(4, cursor().Y);
+  EXPECT_EQ(5, cursor().Y);
   // Wider than the buffer: the console wraps it.
   show(std::string(100, 'c'));
-  EXPECT_EQ(std::string(80, 'c'), row(4));
-  EXPECT_EQ(std::string(20, 'c'), row(5));
+  EXPECT_EQ(std::string(80, 'c'), row(5));
+  EXPECT_EQ(std::string(20, 'c'), row(6));
+}
+
+// A console whose wrap at the end of a line is off shows the screen as one
+// with it on, and has its mode back when the screen goes.
+TEST_F(OnConsole, AConsoleWithoutWrapShowsTheSameAndGetsItsModeBack) {
+  if (!ready()) return;
+  DWORD found = 0;
+  ASSERT_NE(0, GetConsoleMode(screen, &found));
+  const DWORD noWrap =
+      (found | ENABLE_PROCESSED_OUTPUT) & ~DWORD{ENABLE_WRAP_AT_EOL_OUTPUT};
+  ASSERT_NE(0, SetConsoleMode(screen, noWrap));
+  {
+    WindowsScreen windowsScreen;
+    windowsScreen.put(std::string(100, 'c') + "\r\n" + std::string(80, 'a') +
+                      "\r\nx");
+    windowsScreen.flush();
+  }
+  EXPECT_EQ(std::string(80, 'c'), row(0));
+  EXPECT_EQ(std::string(20, 'c'), row(1));
+  EXPECT_EQ(std::string(80, 'a'), row(2));
+  EXPECT_EQ("x", row(3));
+  DWORD after = 0;
+  ASSERT_NE(0, GetConsoleMode(screen, &after));
+  EXPECT_EQ(noWrap, after);
 }
 
 // What the line editor writes for each edit, shown on the console, is
@@ -286,6 +312,42 @@ TEST_F(OnConsole, KeysQueuedBeforeACtrlCEventComeBeforeTheBreak) {
   EXPECT_EQ("56", keys);
   EXPECT_EQ(Key::Kind::kBreak, k.kind);
   keyboard.releaseTerminal();
+}
+
+// Read key by key, Ctrl+C is a key in its place: of a burst typed at once,
+// what follows it is never taken for what was typed before it, as it would
+// be if the console made Ctrl+C a signal (its processed input, which wine
+// does not apply to keys written to the input). Nothing else of the
+// console's input mode changes, so a run ended from outside leaves the
+// console editing and echoing its lines.
+TEST_F(OnConsole, CtrlCAmongKeysTypedAtOnceBreaksWhereItStands) {
+  if (!ready()) return;
+  const DWORD found = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
+                      ENABLE_ECHO_INPUT | ENABLE_INSERT_MODE |
+                      ENABLE_EXTENDED_FLAGS;
+  ASSERT_NE(0, SetConsoleMode(input, found));
+  WindowsScreen windowsScreen;
+  WindowsKeyboard keyboard(windowsScreen);
+  ASSERT_EQ(KeyboardMode::kEditor, keyboard.mode());
+  keyboard.holdTerminal();
+  DWORD held = 0;
+  ASSERT_NE(0, GetConsoleMode(input, &held));
+  EXPECT_EQ(found & ~DWORD{ENABLE_PROCESSED_INPUT}, held);
+  constexpr wchar_t kCtrlC = 0x03;
+  type({key('5', L'5'), key('5', L'5', false),
+        key('C', kCtrlC, true, LEFT_CTRL_PRESSED),
+        key('C', kCtrlC, false, LEFT_CTRL_PRESSED), key('6', L'6'),
+        key('6', L'6', false)});
+  std::string keys;
+  for (Key k = keyboard.readKey(-1); k.kind == Key::Kind::kByte && k.byte != 3;
+       k = keyboard.readKey(-1)) {
+    keys += static_cast<char>(k.byte);
+  }
+  EXPECT_EQ("5", keys);
+  keyboard.releaseTerminal();
+  DWORD released = 0;
+  ASSERT_NE(0, GetConsoleMode(input, &released));
+  EXPECT_EQ(found, released);
 }
 
 TEST_F(OnConsole, WithTheScreenInAFileTheConsoleEditsAndEchoesOnce) {

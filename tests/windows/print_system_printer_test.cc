@@ -464,6 +464,24 @@ TEST_F(SpoolerPrinterTest, AJobGivenUpOnIsDeletedAtOnce) {
   }
 }
 
+// A call given up on that comes back, its job's deletion answered: nothing
+// is out when the printer goes, so the run ends as usual.
+TEST_F(SpoolerPrinterTest, ADeletionAnsweredLeavesNothingOut) {
+  script->blocking = "drawLine";
+  BlockedWatch watch(script->blocked, /*breaksOff=*/true);
+  {
+    // The deletion is waited for a fifth of this patience, which no run
+    // waits out here: the watch breaks the run off.
+    SpoolerPrinter printer(spooler(), watch, {60s}, recordStuckEnd());
+    EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kBreak);
+    EXPECT_EQ(script->calls().back(), "deleteJob 7");
+    SetEvent(script->released.handle());
+    // Thrown away once the printer's thread has done with the call.
+    ASSERT_TRUE(script->awaitCall("abortDocument"));
+  }
+  EXPECT_TRUE(stuckEnds.empty());
+}
+
 // A printer that asks for a file name (its port is FILE: or the PDF or XPS
 // writer's) shows a dialog when the document begins: the user is waited
 // for as long as it takes, and can still break the run off with Ctrl+C.

@@ -1,17 +1,22 @@
 #include "posix/break_watch.h"
 
 #include <sys/select.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 namespace vornek {
 
 int waitForDescriptors(std::span<pollfd> fds, int waitMs) {
-  const bool terminal = std::any_of(
-      fds.begin(), fds.end(),
-      [](const pollfd& p) { return p.fd >= 0 && isatty(p.fd) == 1; });
+  // tcgetattr rather than isatty, which is not async-signal-safe.
+  const bool terminal =
+      std::any_of(fds.begin(), fds.end(), [](const pollfd& p) {
+        struct termios settings {};
+        return p.fd >= 0 && tcgetattr(p.fd, &settings) == 0;
+      });
   const bool selectReaches =
       std::all_of(fds.begin(), fds.end(),
                   [](const pollfd& p) { return p.fd < FD_SETSIZE; });
@@ -51,14 +56,18 @@ int waitForDescriptors(std::span<pollfd> fds, int waitMs) {
   return ready;
 }
 
-std::vector<pollfd> pollEntries(std::span<const Waitable> what) {
-  std::vector<pollfd> entries;
-  entries.reserve(what.size());
-  for (const Waitable& w : what) {
+void fillPollEntries(std::span<const Waitable> what,
+                     std::span<pollfd> entries) {
+  for (std::size_t i = 0; i < what.size() && i < entries.size(); ++i) {
     const short events =
-        w.direction == Waitable::For::kWriting ? POLLOUT : POLLIN;
-    entries.push_back({w.handle, events, 0});
+        what[i].direction == Waitable::For::kWriting ? POLLOUT : POLLIN;
+    entries[i] = {what[i].handle, events, 0};
   }
+}
+
+std::vector<pollfd> pollEntries(std::span<const Waitable> what) {
+  std::vector<pollfd> entries(what.size());
+  fillPollEntries(what, entries);
   return entries;
 }
 
@@ -71,9 +80,21 @@ WaitOutcome outcomeOf(std::span<const pollfd> entries) {
 
 namespace {
 
+// Async-signal-safe for a few things waited on, as a signal's handler may
+// wait through it (the print-system printer's, for its helper): nothing is
+// allocated, and the watch is made before the program runs.
 struct PlainWait final : BreakWatch {
   WaitOutcome waitOrBreak(std::span<const Waitable> what, int waitMs) override {
-    std::vector<pollfd> entries = pollEntries(what);
+    std::array<pollfd, 4> few{};
+    std::vector<pollfd> many;
+    std::span<pollfd> entries =
+        std::span(few).first(std::min(what.size(), few.size()));
+    if (what.size() > few.size()) {
+      many = pollEntries(what);
+      entries = many;
+    } else {
+      fillPollEntries(what, entries);
+    }
     // Interrupted or failed: nothing is known; the device tries again.
     if (waitForDescriptors(entries, waitMs) < 0) {
       return errno == EINTR ? WaitOutcome{}
@@ -83,11 +104,10 @@ struct PlainWait final : BreakWatch {
   }
 };
 
+PlainWait plainWait;
+
 }  // namespace
 
-BreakWatch& unwatched() {
-  static PlainWait watch;
-  return watch;
-}
+BreakWatch& unwatched() { return plainWait; }
 
 }  // namespace vornek

@@ -24,6 +24,9 @@ namespace vornek {
 /// and one on a descriptor beyond select's reach (FD_SETSIZE), is poll's.
 int waitForDescriptors(std::span<pollfd> fds, int waitMs);
 
+/// Sets `entries` (as many as `what`) to those of a poll for `what`, in its
+/// order; async-signal-safe.
+void fillPollEntries(std::span<const Waitable> what, std::span<pollfd> entries);
 /// Returns the entries of a poll for `what`, in its order.
 std::vector<pollfd> pollEntries(std::span<const Waitable> what);
 

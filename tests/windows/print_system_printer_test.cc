@@ -343,19 +343,27 @@ TEST_F(SpoolerPrinterTest, ADocumentThatFailsIsAnIoErrorAndThrownAway) {
 }
 
 TEST_F(SpoolerPrinterTest, ASpoolerThatDoesNotAnswerInTimeIsATimeout) {
-  for (const char* blocking : {"startDocument", "drawLine", "endPage"}) {
-    SCOPED_TRACE(blocking);
-    script = std::make_shared<SpoolerScript>();
-    script->blocking = blocking;
-    SpoolerPrinter printer(spooler(), unwatched(), {20ms}, recordStuckEnd());
-    PrinterFault fault = printer.send("Human\r\n");
-    if (fault == PrinterFault::kNone) fault = printer.finish();
-    EXPECT_EQ(fault, PrinterFault::kTimeout);
-    EXPECT_EQ(printer.send("Fighter\r\n"), PrinterFault::kTimeout);
-    EXPECT_EQ(printer.finish(), PrinterFault::kTimeout);
-    // When the spooler comes back at last, the copy is thrown away.
-    SetEvent(script->released.handle());
-    EXPECT_TRUE(script->awaitCall("abortDocument"));
+  // Either bound: the quiet patience, or the whole copy's.
+  const PrinterPatience patiences[] = {{20ms}, {5s, 20ms}};
+  for (const PrinterPatience& patience : patiences) {
+    for (const char* blocking : {"startDocument", "drawLine", "endPage"}) {
+      SCOPED_TRACE(std::string(blocking) + " within " +
+                   std::to_string(patience.whole.count()));
+      script = std::make_shared<SpoolerScript>();
+      script->blocking = blocking;
+      SpoolerPrinter printer(spooler(), unwatched(), patience,
+                             recordStuckEnd());
+      const auto start = std::chrono::steady_clock::now();
+      PrinterFault fault = printer.send("Human\r\n");
+      if (fault == PrinterFault::kNone) fault = printer.finish();
+      EXPECT_EQ(fault, PrinterFault::kTimeout);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+      EXPECT_EQ(printer.send("Fighter\r\n"), PrinterFault::kTimeout);
+      EXPECT_EQ(printer.finish(), PrinterFault::kTimeout);
+      // When the spooler comes back at last, the copy is thrown away.
+      SetEvent(script->released.handle());
+      EXPECT_TRUE(script->awaitCall("abortDocument"));
+    }
   }
 }
 

@@ -106,7 +106,8 @@ bool makeNonBlocking(int fd) {
 std::atomic<pid_t> helperToStop{-1};
 std::atomic<int> helperAnswers{-1};
 std::atomic<long> helperQuietMs{0};
-std::atomic<long> helperWholeMs{0};
+std::atomic<long> helperSettleMs{0};
+std::atomic<long> helperEndMs{0};  ///< when the whole copy's bound is spent
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 static_assert(std::atomic<long>::is_always_lock_free);
 
@@ -116,6 +117,12 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,
                                   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
                                   SIGPROF, SIGXCPU};
 
+/// `whole` and `margin` more, unless there is no bound.
+std::chrono::milliseconds withMargin(std::chrono::milliseconds whole,
+                                     std::chrono::milliseconds margin) {
+  return whole == std::chrono::milliseconds::max() ? whole : whole + margin;
+}
+
 long nowMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -124,15 +131,17 @@ long nowMs() {
 
 // Async-signal-safe, as stopHelper does it: the helper's group told to
 // stop, its answers read until it ends (each wait bounded by the
-// patience, all of them by the whole copy's bound), the group killed and
-// the helper reaped; then the program ends by the signal's default action.
+// patience, all of them by the time of settling and the whole copy's
+// bound), the group killed and the helper reaped; then the program ends by
+// the signal's default action.
 extern "C" void stopHelperAndEnd(int signal) {
   const pid_t helper = helperToStop.exchange(-1);
   if (helper > 0) {
     kill(-helper, SIGTERM);
     const int answers = helperAnswers.load();
     const long quiet = helperQuietMs.load();
-    const long until = nowMs() + helperWholeMs.load();
+    const long until =
+        std::min(nowMs() + helperSettleMs.load(), helperEndMs.load());
     long lastHeard = nowMs();
     for (;;) {
       const long now = nowMs();
@@ -169,11 +178,17 @@ HelperStopOnSignal::HelperStopOnSignal(pid_t helper, int answers,
                                        PrinterPatience patience) {
   using std::chrono::milliseconds;
   helperAnswers.store(answers);
-  helperQuietMs.store(static_cast<long>(
-      (patience.quiet + helperMargin(patience.quiet)).count()));
+  const milliseconds margin = helperMargin(patience.quiet);
+  helperQuietMs.store(static_cast<long>((patience.quiet + margin).count()));
+  helperSettleMs.store(
+      static_cast<long>((settleTimeOf(patience.quiet) + margin).count()));
   // No bound for the whole copy is a day's, to keep the sum in range.
-  helperWholeMs.store(static_cast<long>(
-      std::min<milliseconds>(patience.whole, std::chrono::hours(24)).count()));
+  helperEndMs.store(
+      nowMs() +
+      static_cast<long>(
+          (std::min<milliseconds>(patience.whole, std::chrono::hours(24)) +
+           margin)
+              .count()));
   helperToStop.store(helper);
   // While the handler stops the helper, a further ending signal waits.
   struct sigaction stop {};
@@ -202,8 +217,8 @@ PrintSystemPrinter::PrintSystemPrinter(std::string helperPath,
     : helperPath_(std::move(helperPath)),
       watch_(watch),
       patience_(patience),
-      waited_({patience.quiet + helperMargin(patience.quiet), patience.whole}) {
-}
+      waited_({patience.quiet + helperMargin(patience.quiet),
+               withMargin(patience.whole, helperMargin(patience.quiet))}) {}
 
 PrintSystemPrinter::~PrintSystemPrinter() { (void)stopHelper(); }
 
@@ -357,12 +372,17 @@ char PrintSystemPrinter::stopHelper() {
   if (gaveUp) kill(-helper_, SIGTERM);
   // Whatever it answered, the helper may still cancel a job it could not
   // finish; it is let end by itself, each of its requests with the
-  // patience it has on the print system, and all of it within the bound
-  // of the whole copy. Its last word tells how its job ended.
+  // patience it has on the print system, all of it within its time of
+  // settling and what is left of the whole copy's bound (progress renews
+  // the patience, never these). Its last word tells how its job ended.
   char last = '\0';
   {
+    const auto margin = helperMargin(patience_.quiet);
+    const auto settle = settleTimeOf(patience_.quiet) + margin;
     PrinterWaitTime waited(
-        {patience_.quiet + helperMargin(patience_.quiet), patience_.whole});
+        {patience_.quiet + margin,
+         std::chrono::ceil<std::chrono::milliseconds>(std::min<
+             PrinterClock::duration>(settle, waited_.wholeLeft()))});
     for (;;) {
       char byte = 0;
       const ssize_t n = read(answers_, &byte, 1);

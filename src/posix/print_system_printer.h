@@ -12,21 +12,25 @@
 #include "platform/platform.h"
 #include "posix/posix_signals.h"
 #include "posix/printer_wait.h"
+#include "print_helper/print_protocol.h"
 
 namespace vornek {
 
 /// The patience of the print system: 5 s without a byte of an answer, a
 /// minute for the whole copy. The helper keeps the 5 s on each request and
-/// tells the program that it lives; the program waits on it as long as it
-/// does, within the minute, so that the helper can find out what became
-/// of its job and cancel it before it answers.
-inline constexpr PrinterPatience kPrintSystemPatience{std::chrono::seconds(5),
-                                                      std::chrono::minutes(1)};
+/// the minute on all of its work, and tells the program that it lives; the
+/// program waits on it as long as it does, within the minute and the
+/// helper's margin, so that the helper can find out what became of its job
+/// and cancel it before it answers. Once the program has stopped waiting,
+/// it gives the helper the time of settling, within the same bound.
+inline constexpr PrinterPatience kPrintSystemPatience{
+    std::chrono::seconds(5), wholeBoundOf(std::chrono::seconds(5))};
 
 /// While it lives, an ending signal that would end the program by its
 /// default action (a run without the terminal's signal watch, from a pipe
 /// say) first stops the helper `helper`, waits for its end as long as
-/// `patience` allows while it answers on `answers`, and then ends the
+/// `patience` allows while it answers on `answers` (the time of settling,
+/// within the whole copy's bound counted from now), and then ends the
 /// program by the signal all the same. A signal already caught or ignored
 /// is left alone.
 class HelperStopOnSignal {

@@ -28,12 +28,29 @@ namespace vornek {
 // A request of the print system that hears nothing from it for the
 // patience is a timeout, the silence counted from the last byte heard.
 // After a timeout or a stop the helper finds out what became of its job
-// and cancels it, each question with the whole patience again.
+// and cancels it, within settleTimeOf() the patience, and all of its work
+// within wholeBoundOf() the patience from its start.
 
 /// How often at least the helper tells the program that it lives.
 constexpr std::chrono::milliseconds heartbeatOf(
     std::chrono::milliseconds patience) {
   return patience / 5;
+}
+
+/// The bound of a whole copy, whatever happens in it: the waits for
+/// answers, the cancel and the look for a job whose creation got no answer
+/// (a minute at the patience of 5 s).
+constexpr std::chrono::milliseconds wholeBoundOf(
+    std::chrono::milliseconds patience) {
+  return patience * 12;
+}
+
+/// How long the helper takes at most, once it gave up or was told to stop,
+/// to find out what became of its job and cancel it; within the whole
+/// bound, which keeps this much of itself for it.
+constexpr std::chrono::milliseconds settleTimeOf(
+    std::chrono::milliseconds patience) {
+  return patience * 2;
 }
 
 /// How much longer than its patience the program waits on the helper for

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -50,20 +51,77 @@ constexpr std::size_t kLargestRecord = 1 << 20;
 
 /// Set when the helper is told to stop: SIGTERM, or the program's end.
 std::atomic<bool> stopRequested{false};
-/// Also set then, for httpConnect2, which looks at a plain int.
+/// Set once the helper settles: a stop no longer breaks its requests off,
+/// the deadline of settling does.
+std::atomic<bool> settling{false};
+/// Set when the request under way is to be broken off, for httpConnect2,
+/// which looks at a plain int.
 volatile int connectCancelled = 0;
-/// The connection of the request under way that a stop breaks off; -1
-/// while none may be.
+/// The connection of the request under way that a stop or a deadline
+/// breaks off; -1 while none may be.
 std::atomic<int> breakableSocket{-1};
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// Async-signal-safe: a shut-down socket ends libcups' wait on it at once.
-void stop() {
-  stopRequested.store(true);
+// Async-signal-safe: a shut-down socket ends libcups' wait on it at once,
+// and the flag a connect under way.
+void breakRequest() {
   connectCancelled = 1;
   const int fd = breakableSocket.load();
   if (fd >= 0) shutdown(fd, SHUT_RDWR);
+}
+
+void stop() {
+  stopRequested.store(true);
+  if (!settling.load()) breakRequest();
+}
+
+using Clock = std::chrono::steady_clock;
+
+/// The deadline of what the helper does now, its work or its settling:
+/// once it has passed, the request under way is broken off and no further
+/// one is made. The watch on it and the helper's steps share it.
+class Deadline {
+ public:
+  /// From now on the deadline is `due`, not yet passed.
+  void set(Clock::time_point due) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    due_ = due;
+    passed_ = false;
+    connectCancelled = 0;
+  }
+  /// Breaks the request under way off once the deadline has passed.
+  void check() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (passed_ || Clock::now() < due_) return;
+    passed_ = true;
+    breakRequest();
+  }
+  bool passed() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return passed_;
+  }
+  Clock::time_point due() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return due_;
+  }
+
+ private:
+  std::mutex mutex_;
+  Clock::time_point due_ = Clock::time_point::max();
+  bool passed_ = false;
+};
+
+Deadline deadline;
+
+/// Keeps the deadline, looking at it every `tick`.
+void keepDeadline(milliseconds tick) {
+  std::thread([tick] {
+    for (;;) {
+      std::this_thread::sleep_for(tick);
+      deadline.check();
+    }
+  }).detach();
 }
 
 extern "C" void noteStop(int /*signal*/) {
@@ -96,7 +154,12 @@ void beatHeart(milliseconds period) {
 }
 
 struct CloseHttp {
-  void operator()(http_t* http) const { httpClose(http); }
+  void operator()(http_t* http) const {
+    // Nothing may shut its descriptor down once it is closed and reused.
+    int fd = httpGetFd(http);
+    breakableSocket.compare_exchange_strong(fd, -1);
+    httpClose(http);
+  }
 };
 struct FreeDest {
   void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
@@ -125,27 +188,32 @@ enum class Reply { kAnswered, kLost, kStopped };
 /// from the last byte heard (libcups' timeout of the connection is the
 /// patience, and each of its waits is for the next piece of the answer).
 /// A stop breaks the request under way off at once by shutting its
-/// connection down. After a lost answer or a stop the helper settles: it
-/// finds out what became of its job and cancels it, each question with
-/// the whole patience again, and no stop breaks that off.
+/// connection down (a connect under way by its flag). All of the work has
+/// the whole bound less the time of settling: after a lost answer, a stop
+/// or that deadline the helper settles: it finds out what became of its
+/// job and cancels it, each question with the whole patience again, all of
+/// them within the time of settling and the whole bound; a stop no longer
+/// breaks that off, its deadline does.
 class PrintSystem {
  public:
-  explicit PrintSystem(milliseconds patience) : patience_(patience) {}
+  explicit PrintSystem(milliseconds patience)
+      : patience_(patience), end_(Clock::now() + wholeBoundOf(patience)) {
+    deadline.set(end_ - settleTimeOf(patience));
+  }
 
-  /// A new connection, or none when the print system is out of reach or
-  /// the helper was told to stop before settling.
+  /// A new connection, or none when the print system is out of reach, or
+  /// the helper was told to stop or its deadline passed.
   Http connect() {
-    Http http(httpConnect2(
-        cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-        static_cast<int>(patience_.count()),
-        settling_ ? nullptr : const_cast<int*>(&connectCancelled)));
+    if (over()) return nullptr;
+    Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
+                           cupsEncryption(), 1,
+                           static_cast<int>(patience_.count()),
+                           const_cast<int*>(&connectCancelled)));
     if (!http) return http;
     httpSetTimeout(http.get(), std::chrono::duration<double>(patience_).count(),
                    giveUp, this);
-    if (!settling_) {
-      breakableSocket.store(httpGetFd(http.get()));
-      if (stopRequested.load()) return nullptr;
-    }
+    breakableSocket.store(httpGetFd(http.get()));
+    if (over()) return nullptr;
     return http;
   }
 
@@ -153,21 +221,33 @@ class PrintSystem {
   /// hears of every request that ended, answered or not.
   template <typename Call>
   Reply ask(Call call) {
-    if (!settling_ && stopRequested.load()) return Reply::kStopped;
+    brokenOff_ = true;
+    if (stopped()) return Reply::kStopped;
+    if (deadline.passed()) return Reply::kLost;
     lost_ = false;
     call();
     tellProgram(kProgress);
-    if (!settling_ && stopRequested.load()) return Reply::kStopped;
-    return lost_ ? Reply::kLost : Reply::kAnswered;
+    if (stopped()) return Reply::kStopped;
+    brokenOff_ = deadline.passed();
+    return lost_ || brokenOff_ ? Reply::kLost : Reply::kAnswered;
   }
 
+  /// Whether the last request was broken off (by a stop or the deadline),
+  /// so that its connection tells nothing more.
+  bool brokenOff() const { return brokenOff_; }
+  /// Whether the helper may make no further request now.
+  bool over() { return stopped() || deadline.passed(); }
   milliseconds patience() const { return patience_; }
 
   /// From now on the helper finds out what became of its job and cancels
-  /// it; a stop no longer breaks a request off.
+  /// it, within the time of settling: a stop no longer breaks a request
+  /// off.
   void settle() {
+    if (settling_) return;
     settling_ = true;
+    settling.store(true);
     breakableSocket.store(-1);
+    deadline.set(std::min(end_, Clock::now() + settleTimeOf(patience_)));
   }
 
  private:
@@ -177,8 +257,12 @@ class PrintSystem {
     return 0;
   }
 
+  bool stopped() const { return !settling_ && stopRequested.load(); }
+
   milliseconds patience_;
+  Clock::time_point end_;  ///< of the whole bound
   bool lost_ = false;
+  bool brokenOff_ = false;
   bool settling_ = false;
 };
 
@@ -248,7 +332,7 @@ constexpr milliseconds kAskAgain{100};
 Answer settlingQuestion(PrintSystem& system, const std::function<Ipp()>& make,
                         const char* resource) {
   system.settle();
-  const auto due = std::chrono::steady_clock::now() + system.patience();
+  const auto due = Clock::now() + system.patience();
   for (;;) {
     if (const Http http = system.connect()) {
       Answer answer;
@@ -256,7 +340,7 @@ Answer settlingQuestion(PrintSystem& system, const std::function<Ipp()>& make,
           system.ask([&] { answer = doRequest(http.get(), make(), resource); });
       if (answer.ipp || reply == Reply::kLost) return answer;
     }
-    if (std::chrono::steady_clock::now() >= due) return {};
+    if (system.over() || Clock::now() >= due) return {};
     std::this_thread::sleep_for(kAskAgain);
   }
 }
@@ -347,6 +431,7 @@ class CopyJob {
          {&CopyJob::reach, &CopyJob::findDestination, &CopyJob::create,
           &CopyJob::send, &CopyJob::finish}) {
       if (stopRequested.load()) return PrinterFault::kBreak;
+      if (deadline.passed()) return PrinterFault::kTimeout;
       const PrinterFault fault = (this->*step)();
       if (fault != PrinterFault::kNone) return fault;
     }
@@ -359,8 +444,9 @@ class CopyJob {
   PrinterFault reach() {
     http_ = system_.connect();
     if (http_) return PrinterFault::kNone;
-    return stopRequested.load() ? PrinterFault::kBreak
-                                : PrinterFault::kUnavailable;
+    if (stopRequested.load()) return PrinterFault::kBreak;
+    return deadline.passed() ? PrinterFault::kTimeout
+                             : PrinterFault::kUnavailable;
   }
 
   // The destination, as every client finds it, with its saved options
@@ -393,8 +479,11 @@ class CopyJob {
   }
 
   // A job held until its document is complete, with the options `lp -d
-  // DEST` would send (the destination's own), marked as this run's.
+  // DEST` would send (the destination's own), marked as this run's. A hold
+  // that the user saved or the queue sets by default is kept for the end.
   PrinterFault create() {
+    const std::string_view hold = option(*dest_, "job-hold-until");
+    if (!hold.empty() && hold != "no-hold") hold_ = hold;
     cups_option_t* options = nullptr;
     int count = 0;
     for (int i = 0; i < dest_->num_options; ++i) {
@@ -436,8 +525,39 @@ class CopyJob {
   }
 
   // No job id came back: the job, if it is there, is the user's one job
-  // on the queue that carries this run's mark; it is cancelled.
+  // on the queue that carries this run's mark; it is cancelled. The request
+  // may still be on its way to the print server, so the look is repeated
+  // until the server can no longer be acting on it: until it has closed the
+  // request's connection (told that nothing more comes) and a look after
+  // that finds nothing, or, where the connection tells nothing (broken off
+  // by a stop), until the time of settling is spent.
   void findLostJob() {
+    const int fd =
+        http_ && !system_.brokenOff() ? httpGetFd(http_.get()) : -1;
+    // The server is told that nothing more comes, and closes.
+    if (fd >= 0 && shutdown(fd, SHUT_WR) != 0) return;
+    for (;;) {
+      const bool closed = fd >= 0 && closedByServer(fd);
+      if (lookForLostJob() || closed || system_.over()) return;
+      std::this_thread::sleep_for(heartbeatOf(system_.patience()));
+    }
+  }
+
+  /// Whether the print server has closed the connection on `fd`; what it
+  /// still sent there goes unread.
+  static bool closedByServer(int fd) {
+    std::array<char, 4096> bytes{};
+    for (;;) {
+      const ssize_t n = recv(fd, bytes.data(), bytes.size(), MSG_DONTWAIT);
+      if (n > 0) continue;
+      if (n == 0) return true;
+      if (errno == EINTR) continue;
+      return errno != EAGAIN && errno != EWOULDBLOCK;
+    }
+  }
+
+  /// One look for the job with this run's mark; true when it was found.
+  bool lookForLostJob() {
     const Answer jobs = settlingQuestion(
         system_,
         [&] {
@@ -449,12 +569,16 @@ class CopyJob {
           return request;
         },
         "/");
-    if (!jobs.ipp) return;
+    if (!jobs.ipp) return false;
     // One group of attributes a job, in no set order.
     int id = 0;
     bool ours = false;
+    bool found = false;
     const auto endOfJob = [&] {
-      if (ours && id != 0) guard_.add(id);
+      if (ours && id != 0) {
+        guard_.add(id);
+        found = true;
+      }
       id = 0;
       ours = false;
     };
@@ -471,6 +595,7 @@ class CopyJob {
       }
     }
     endOfJob();
+    return found;
   }
 
   // The copy, as the job's one document, text/plain, the last one.
@@ -509,6 +634,7 @@ class CopyJob {
   // release went out, the helper cancels the job, and a job that is done
   // before the cancel comes was printed.
   PrinterFault finish() {
+    if (!hold_.empty()) return keepHold();
     Answer released;
     const Reply reply = system_.ask([&] {
       released = doRequest(
@@ -532,6 +658,21 @@ class CopyJob {
     return PrinterFault::kNone;  // pending, processing or done: released
   }
 
+  // The whole job is left held as the user or the queue asked: until
+  // released by hand for "indefinite" (as it was created), else until the
+  // time asked for. Either way the copy is queued whole, as with `lp`.
+  PrinterFault keepHold() {
+    if (hold_ == "indefinite") return PrinterFault::kNone;
+    const Reply reply = system_.ask([&] {
+      Ipp request = jobRequest(IPP_OP_SET_JOB_ATTRIBUTES, *dest_, job_);
+      ippAddString(request.get(), IPP_TAG_JOB, IPP_TAG_KEYWORD,
+                   "job-hold-until", nullptr, hold_.c_str());
+      (void)doRequest(http_.get(), std::move(request), "/jobs/");
+    });
+    // Without the time it is held indefinitely: whole, and held still.
+    return reply == Reply::kStopped ? PrinterFault::kBreak : PrinterFault::kNone;
+  }
+
   PrinterFault cancelReleased() {
     const Answer cancelled = askAboutJob(IPP_OP_CANCEL_JOB);
     if (!cancelled.ipp || cancelled.ok()) return PrinterFault::kBreak;
@@ -551,6 +692,7 @@ class CopyJob {
   Dest dest_;
   std::string resource_;  ///< the queue's, on the print server
   std::string uuid_;      ///< this run's mark on its job
+  std::string hold_;      ///< the hold asked for the job; empty for none
   int job_ = 0;
   JobGuard guard_;  ///< last, so that it cancels with all the rest still there
 };
@@ -606,6 +748,7 @@ int main(int argc, char** argv) {
     if (ms && *ms > 0) patience = std::chrono::milliseconds(*ms);
   }
   vornek::beatHeart(vornek::heartbeatOf(patience));
+  vornek::keepDeadline(std::max(std::chrono::milliseconds(1), patience / 20));
   vornek::PrinterFault outcome = vornek::PrinterFault::kNone;
   {
     vornek::CopyJob job(patience);

@@ -642,12 +642,17 @@ class CopyJob {
     });
     // Released is released, also when a stop came meanwhile.
     if (reply != Reply::kLost && released.ok()) return PrinterFault::kNone;
+    // Broken off by the deadline while the answer was still coming: the
+    // print server took the whole release and answers, too slowly to hear.
+    const bool stillAnswering = reply == Reply::kLost && system_.brokenOff();
     http_.reset();
     if (reply == Reply::kStopped) return cancelReleased();
     // Lost, half an answer or a refusal: the job's state tells whether the
     // release took.
     const int state = jobState(askAboutJob(IPP_OP_GET_JOB_ATTRIBUTES));
-    if (state == 0) return PrinterFault::kTimeout;
+    if (state == 0) {
+      return stillAnswering ? PrinterFault::kNone : PrinterFault::kTimeout;
+    }
     if (state == IPP_JSTATE_HELD) {
       return reply == Reply::kLost ? PrinterFault::kTimeout
                                    : PrinterFault::kIoError;

@@ -82,6 +82,7 @@ std::size_t statusAt(const std::string& answer) {
 
 IppRelay::IppRelay(const std::string& path, std::string target, RelayRule rule)
     : listener_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+      path_(path),
       target_(std::move(target)),
       rule_(rule) {
   const sockaddr_un address = addressOf(path);
@@ -115,11 +116,14 @@ void IppRelay::serve() {
   while (!stop_) {
     std::vector<pollfd> fds{{listener_, POLLIN, 0}};
     for (const Link& link : links_) {
-      fds.push_back({link.client, POLLIN, 0});
+      fds.push_back({link.clientDone ? -1 : link.client, POLLIN, 0});
       fds.push_back({link.server, POLLIN, 0});
     }
     const int ready = poll(fds.data(), fds.size(), 10);
-    for (Link& link : links_) passLate(link);
+    for (Link& link : links_) {
+      passHeld(link);
+      passLate(link);
+    }
     if (ready <= 0) continue;
     // Only the links that were polled; a new one joins the next round.
     const std::size_t polled = (fds.size() - 1) / 2;
@@ -159,6 +163,13 @@ void IppRelay::accept() {
 void IppRelay::fromClient(Link& link, bool& open) {
   std::string bytes;
   open = takeAll(link.client, bytes);
+  if (!open && rule_.action == RelayAction::kHoldBack) {
+    // The end of the client's requests follows what is held back; the
+    // link lives until the server closes it, as a network's would.
+    open = true;
+    link.clientDone = true;
+    passHeld(link);
+  }
   // A request starts with its method; the rest of one follows it.
   if (bytes.rfind("POST ", 0) == 0) {
     link.request.clear();
@@ -175,6 +186,7 @@ void IppRelay::fromClient(Link& link, bool& open) {
         (rule_.operation == 0 || operation == rule_.operation)) {
       link.chosen = true;
       if (rule_.operation != 0) seen_ = true;
+      if (rule_.action == RelayAction::kTrickle) trickling_ = true;
     }
     if (operation >= 0) operations_ |= 1ull << bitOf(operation);
     if (rule_.action == RelayAction::kSwallow) {
@@ -183,6 +195,19 @@ void IppRelay::fromClient(Link& link, bool& open) {
       link.swallowing = link.chosen;
       bytes = link.request;
     }
+    if (rule_.action == RelayAction::kHoldBack) {
+      if (operation < 0) return;
+      bytes = link.request;
+      if (link.chosen) {
+        link.held = std::move(bytes);
+        link.heldDue = std::chrono::steady_clock::now() + rule_.delay;
+        return;
+      }
+    }
+  }
+  if (!link.held.empty()) {
+    link.held += bytes;
+    return;
   }
   if (link.swallowing) return;
   sendAll(link.server, bytes);
@@ -228,10 +253,22 @@ void IppRelay::fromServer(Link& link, bool& open) {
   passLate(link);
 }
 
+void IppRelay::passHeld(Link& link) const {
+  if (link.server < 0) return;
+  if (!link.held.empty()) {
+    if (std::chrono::steady_clock::now() < link.heldDue) return;
+    sendAll(link.server, std::exchange(link.held, {}));
+  }
+  if (link.clientDone) (void)shutdown(link.server, SHUT_WR);  // again is fine
+}
+
 void IppRelay::passLate(Link& link) const {
+  const bool inPieces =
+      rule_.pieceBytes != 0 &&
+      (rule_.action != RelayAction::kTrickle || trickling_);
   while (!link.late.empty() && link.client >= 0 &&
          std::chrono::steady_clock::now() >= link.due) {
-    if (rule_.pieceBytes == 0) {
+    if (!inPieces) {
       sendAll(link.client, link.late);
       link.late.clear();
       return;

@@ -21,6 +21,10 @@ enum class RelayAction {
   kRefuse,    ///< the answer comes with its status made a refusal
               ///< (client-error-bad-request), all else kept
   kSwallow,   ///< the request never reaches the server nor is answered
+  kHoldBack,  ///< the request reaches the server `delay` after it came,
+              ///< also when the client has given up on it meanwhile
+  kTrickle,   ///< from the request on, every answer comes in pieces of
+              ///< `pieceBytes`, each `pieceGap` after the one before
 };
 
 /// What the relay does, and to which answers.
@@ -33,8 +37,9 @@ struct RelayRule {
   pid_t server = -1;  ///< stopped for kStop, continued by continueServer()
   /// Every answer (but the one the rule withholds) comes this late.
   std::chrono::milliseconds everyAnswerLate{0};
-  /// Every answer comes in pieces of this many bytes, each `pieceGap`
-  /// after the one before; 0 for as it comes.
+  /// Every answer (from the rule's request on, for kTrickle) comes in
+  /// pieces of this many bytes, each `pieceGap` after the one before; 0 for
+  /// as it comes.
   std::size_t pieceBytes = 0;
   std::chrono::milliseconds pieceGap{0};
 };
@@ -53,6 +58,8 @@ class IppRelay {
   IppRelay& operator=(const IppRelay&) = delete;
 
   bool listening() const { return listening_; }
+  /// The socket it listens on.
+  const std::string& path() const { return path_; }
   /// Lets a server stopped by the rule go on.
   void continueServer();
   /// The server stopped by the rule has been ended: nothing to continue.
@@ -73,6 +80,9 @@ class IppRelay {
     std::string late;         ///< answer bytes held back until `due`
     std::chrono::steady_clock::time_point due;
     std::string refusing;  ///< the rule's answer until its status is there
+    std::string held;      ///< the request held back until `heldDue`
+    std::chrono::steady_clock::time_point heldDue;
+    bool clientDone = false;  ///< the client sends nothing more
   };
 
   void serve();
@@ -80,8 +90,10 @@ class IppRelay {
   void fromClient(Link& link, bool& open);
   void fromServer(Link& link, bool& open);
   void passLate(Link& link) const;
+  void passHeld(Link& link) const;
 
   int listener_;
+  std::string path_;
   std::string target_;
   RelayRule rule_;
   bool listening_ = false;
@@ -90,6 +102,7 @@ class IppRelay {
   std::atomic<bool> stopped_{false};
   std::atomic<unsigned long long> operations_{0};  ///< bit of each seen
   bool stoppedOnce_ = false;  ///< only the relay's thread touches it
+  bool trickling_ = false;    ///< only the relay's thread touches it
   std::vector<Link> links_;
   std::thread thread_;
 };

@@ -245,6 +245,13 @@ void IppRelay::fromServer(Link& link, bool& open) {
     open = false;
     return;
   }
+  constexpr std::string_view kInterim = "HTTP/1.1 100 Continue\r\n\r\n";
+  if (link.chosen && rule_.action == RelayAction::kDelay &&
+      rule_.interimAtOnce && link.asked && bytes.rfind(kInterim, 0) == 0) {
+    sendAll(link.client, std::string(kInterim));
+    bytes.erase(0, kInterim.size());
+    if (bytes.empty()) return;
+  }
   if (link.chosen && rule_.action == RelayAction::kDelay &&
       std::exchange(link.asked, false)) {
     link.due = std::chrono::steady_clock::now() + rule_.delay;

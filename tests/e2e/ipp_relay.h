@@ -42,6 +42,9 @@ struct RelayRule {
   /// as it comes.
   std::size_t pieceBytes = 0;
   std::chrono::milliseconds pieceGap{0};
+  /// For kDelay: an interim "100 Continue" goes at once, and the delay is
+  /// the final answer's.
+  bool interimAtOnce = false;
 };
 
 /// A print server in front of a real one's socket: requests go on at once,

@@ -759,7 +759,7 @@ TEST_P(PipedEndRun, TheHelperCancelsItsJobBeforeTheProgramIsGone) {
 // take longer than the patience, and still come.
 TEST_F(PipedEndRun, AfterASignalTheHelpersAnswersRenewTheWait) {
   expectCancelledBeforeTheEnd(
-      {0, RelayAction::kDelay, kQuick * 4 / 5}, {SIGTERM});
+      {0, RelayAction::kDelay, kQuick * 9 / 10}, {SIGTERM});
 }
 
 // A second ending signal while the program waits for its helper waits
@@ -992,7 +992,8 @@ INSTANTIATE_TEST_SUITE_P(
 // its answer (held back for most of the patience, and then given): its
 // helper sees it gone, cancels what it made and ends within its time of
 // settling; no job is left held or printed (but one printed before the
-// kill). With SIGKILL the helper alone can see it.
+// kill). With SIGKILL the helper alone can see it; at Send-Document the
+// whole copy has been sent by then, so only the program's end tells.
 struct Kill {
   const char* name;
   int signal;
@@ -1007,14 +1008,15 @@ TEST_P(KilledProgramRun, NoHelperOutlivesItAndNoJobIsLeft) {
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
   const IppRelay& relay =
-      relayBy({kill.operation, RelayAction::kDelay, kQuick * 4 / 5});
+      relayBy({kill.operation, RelayAction::kDelay, kQuick * 4 / 5, -1,
+               milliseconds(0), 0, milliseconds(0), /*interimAtOnce=*/true});
   ASSERT_TRUE(relay.listening());
   setenv("PRINTER", "desk", 1);
   PipedOptions options;
   options.input = kCopyAnswers;
   PipedRun run(kQuickPrintBinary, options);
   ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, 10));
-  // The whole copy is sent with its document by now.
+  // The document is open at once, and the copy sent.
   std::this_thread::sleep_for(kQuick / 5);
   ASSERT_EQ(0, ::kill(run.pid(), kill.signal));
   const PipedResult r = run.finish(30);

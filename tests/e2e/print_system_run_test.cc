@@ -1065,11 +1065,12 @@ TEST_P(HeldBackCreateJobRun, TheLateJobIsFoundAndCancelled) {
   const GiveUp& giveUp = GetParam();
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
-  // Past the patience for its own give-up; half of it after a stop.
+  // Past its own give-up (the patience, after libcups' second for an
+  // early answer); half the patience after a stop.
   const bool stopped = giveUp.signal != 0 || giveUp.ctrlC;
-  const IppRelay& relay = relayBy(
-      {IPP_OP_CREATE_JOB, RelayAction::kHoldBack,
-       stopped ? kQuick / 2 : kQuick * 3 / 2});
+  const IppRelay& relay =
+      relayBy({IPP_OP_CREATE_JOB, RelayAction::kHoldBack,
+               stopped ? kQuick / 2 : kQuick * 9 / 4});
   ASSERT_TRUE(relay.listening());
   setenv("PRINTER", "desk", 1);
   if (giveUp.ctrlC) {
@@ -1098,8 +1099,8 @@ TEST_P(HeldBackCreateJobRun, TheLateJobIsFoundAndCancelled) {
                         std::chrono::duration<double>(settleTimeOf(kQuick) +
                                                       helperMargin(kQuick))
                             .count()));
-  const std::vector<TestJob> jobs = cupsd.jobs("desk");
-  EXPECT_EQ(1u, jobs.size());
+  // The request held back reaches the server in the end, if it has not.
+  ASSERT_TRUE(waitUntil([&] { return cupsd.jobs("desk").size() == 1; }, 10));
   expectNoJobLeft(cupsd);
 }
 

@@ -222,7 +222,7 @@ PrintSystemPrinter::PrintSystemPrinter(std::string helperPath,
 
 PrintSystemPrinter::~PrintSystemPrinter() { (void)stopHelper(); }
 
-PrinterFault PrintSystemPrinter::start() {
+PrinterFault PrintSystemPrinter::start(bool askTheQueue) {
   std::string path;
   if (!resolveHelper(helperPath_, path)) return PrinterFault::kUnavailable;
   Pipe copy;
@@ -255,8 +255,11 @@ PrinterFault PrintSystemPrinter::start() {
   // and works, within the bound of the whole copy.
   std::string quietMs = std::to_string(patience_.quiet.count());
   std::string lifeFd = std::to_string(kLifeFd);
-  std::array<char*, 4> argv = {path.data(), quietMs.data(), lifeFd.data(),
-                               nullptr};
+  if (mark_.empty()) mark_ = newJobMark();
+  std::string ask(kAskTheQueue);
+  std::array<char*, 6> argv = {path.data(),  quietMs.data(),
+                               lifeFd.data(), mark_.data(),
+                               askTheQueue ? ask.data() : nullptr, nullptr};
   pid_t pid = -1;
   if (posix_spawn(&pid, path.c_str(), &settings.actions, &settings.attributes,
                   argv.data(), environ) != 0) {
@@ -275,35 +278,57 @@ PrinterFault PrintSystemPrinter::start() {
   return PrinterFault::kNone;
 }
 
-PrinterFault PrintSystemPrinter::awaitAnswer(char expected) {
-  waited_.renew();
+PrinterFault PrintSystemPrinter::awaitAnswer(char expected,
+                                             PrinterWaitTime& waited) {
+  waited.renew();
   for (;;) {
     char byte = 0;
     const ssize_t n = read(answers_, &byte, 1);
     if (n == 1 && byte == kProgress) {
       // The print system answered one request: patience starts again.
-      waited_.renew();
+      waited.renew();
       continue;
     }
     if (n == 1)
       return byte == expected ? PrinterFault::kNone : faultOfAnswer(byte);
-    if (n == 0) {
-      // The helper ended without a word: it could not start at all, or
-      // its job broke off.
-      return jobCreated_ ? PrinterFault::kIoError : PrinterFault::kUnavailable;
-    }
+    if (n == 0) return helperGone();
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return PrinterFault::kIoError;
-    const PrinterFault waited =
-        waitForPrinter(answers_, POLLIN, waited_, watch_);
-    if (waited != PrinterFault::kNone) return waited;
+    const PrinterFault fault = waitForPrinter(answers_, POLLIN, waited, watch_);
+    if (fault != PrinterFault::kNone) return fault;
   }
+}
+
+// The helper ended without a word: it could not start at all, its job
+// broke off, or it was killed. The program does not guess: a short run of
+// the helper asks the queue about the job with the run's mark, cancels it
+// if it is still held and says whether it was released.
+PrinterFault PrintSystemPrinter::helperGone() {
+  const PrinterFault nothingPrints =
+      jobCreated_ ? PrinterFault::kIoError : PrinterFault::kUnavailable;
+  if (askingQueue_) return nothingPrints;
+  askingQueue_ = true;
+  (void)stopHelper();
+  if (start(/*askTheQueue=*/true) != PrinterFault::kNone) {
+    (void)stopHelper();
+    return nothingPrints;
+  }
+  const auto margin = helperMargin(patience_.quiet);
+  PrinterWaitTime waited(
+      {patience_.quiet + margin, settleTimeOf(patience_.quiet) + margin});
+  const PrinterFault said = awaitAnswer(kJobAccepted, waited);
+  (void)stopHelper();
+  if (said == PrinterFault::kNone || said == PrinterFault::kTimeout ||
+      said == PrinterFault::kBreak) {
+    return said;
+  }
+  return nothingPrints;
 }
 
 PrinterFault PrintSystemPrinter::deliver(std::string_view record) {
   const PrinterWrite written = writeToPrinter(copy_, record, waited_, watch_);
   // When the helper is gone, its last answer, if any, tells why.
-  if (written.error == EPIPE) return awaitAnswer('\0');
+  if (written.error == EPIPE) return awaitAnswer('\0', waited_);
   return written.error != 0 ? PrinterFault::kIoError : written.fault;
 }
 
@@ -330,7 +355,7 @@ PrinterFault PrintSystemPrinter::send(std::string_view bytes) {
   if (helper_ < 0) {
     const PrinterFault started = start();
     if (started != PrinterFault::kNone) return end(started);
-    const PrinterFault created = awaitAnswer(kJobCreated);
+    const PrinterFault created = awaitAnswer(kJobCreated, waited_);
     if (created != PrinterFault::kNone) return end(created);
     jobCreated_ = true;
   }
@@ -347,7 +372,7 @@ PrinterFault PrintSystemPrinter::finish() {
   if (fault == PrinterFault::kNone) {
     close(copy_);
     copy_ = -1;
-    fault = awaitAnswer(kJobAccepted);
+    fault = awaitAnswer(kJobAccepted, waited_);
   }
   if (fault == PrinterFault::kNone) jobCreated_ = false;  // nothing to cancel
   return end(fault);

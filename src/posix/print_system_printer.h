@@ -70,9 +70,14 @@ class PrintSystemPrinter final : public PrinterPort {
   PrinterFault finish() override;
 
  private:
-  PrinterFault start();
+  /// Starts the helper; with `askTheQueue`, its short run that asks the
+  /// queue about the job with the run's mark.
+  PrinterFault start(bool askTheQueue = false);
   PrinterFault deliver(std::string_view record);
-  PrinterFault awaitAnswer(char expected);
+  /// Waits for the helper's answer `expected` within `waited`.
+  PrinterFault awaitAnswer(char expected, PrinterWaitTime& waited);
+  /// The helper ended without its answer: what the queue says of the job.
+  PrinterFault helperGone();
   PrinterFault end(PrinterFault outcome);
   /// The program ends before the copy is done: the helper is stopped.
   void abandon();
@@ -80,6 +85,7 @@ class PrintSystemPrinter final : public PrinterPort {
   char stopHelper();
 
   std::string helperPath_;
+  std::string mark_;  ///< of the run's job, made when the helper starts
   BreakWatch& watch_;
   PrinterPatience patience_;
   PrinterWaitTime waited_;  ///< over the whole copy
@@ -90,6 +96,7 @@ class PrintSystemPrinter final : public PrinterPort {
   std::optional<BeforeSignalEnd> beforeEnd_;    ///< while the helper runs
   std::optional<HelperStopOnSignal> onSignal_;  ///< while the helper runs
   bool jobCreated_ = false;
+  bool askingQueue_ = false;
   bool done_ = false;
   PrinterFault fault_ = PrinterFault::kNone;
 };

@@ -196,9 +196,11 @@ enum class Reply { kAnswered, kLost, kStopped };
 /// breaks that off, its deadline does.
 class PrintSystem {
  public:
-  explicit PrintSystem(milliseconds patience)
-      : patience_(patience), end_(Clock::now() + wholeBoundOf(patience)) {
-    deadline.set(end_ - settleTimeOf(patience));
+  /// The print system with `patience` for each request, and `whole` for
+  /// all of them.
+  PrintSystem(milliseconds patience, milliseconds whole)
+      : patience_(patience), end_(Clock::now() + whole) {
+    deadline.set(end_ - std::min(whole, settleTimeOf(patience)));
   }
 
   /// A new connection, or none when the print system is out of reach, or
@@ -345,19 +347,6 @@ Answer settlingQuestion(PrintSystem& system, const std::function<Ipp()>& make,
   }
 }
 
-/// A mark that only this run gives its job: a random job-uuid.
-std::string ownJobUuid() {
-  std::random_device random;
-  std::array<unsigned, 4> words{};
-  for (unsigned& word : words) word = random();
-  std::array<char, 64> text{};
-  std::snprintf(text.data(), text.size(),
-                "urn:uuid:%08x-%04x-4%03x-%04x-%04x%08x", words[0],
-                words[1] >> 16, words[1] & 0xfffu, 0x8000u | (words[2] >> 18),
-                words[2] & 0xffffu, words[3]);
-  return text.data();
-}
-
 /// The jobs the helper has made and must cancel unless the print system
 /// is known to have accepted the whole job: one guard for every way out.
 class JobGuard {
@@ -423,8 +412,13 @@ CopyEnd passCopy(http_t* http) {
 /// One copy made into one job, step by step; each step gives its fault.
 class CopyJob {
  public:
-  explicit CopyJob(milliseconds patience)
-      : system_(patience), uuid_(ownJobUuid()), guard_(system_, http_, dest_) {}
+  /// A copy marked `mark` (this run's own when empty) within the whole
+  /// bound of `patience`, or of `whole` when given.
+  CopyJob(milliseconds patience, std::string mark,
+          std::optional<milliseconds> whole = std::nullopt)
+      : system_(patience, whole.value_or(wholeBoundOf(patience))),
+        uuid_(mark.empty() ? newJobMark() : std::move(mark)),
+        guard_(system_, http_, dest_) {}
 
   PrinterFault run() {
     for (const auto step :
@@ -538,7 +532,9 @@ class CopyJob {
     if (fd >= 0 && shutdown(fd, SHUT_WR) != 0) return;
     for (;;) {
       const bool closed = fd >= 0 && closedByServer(fd);
-      if (lookForLostJob() || closed || system_.over()) return;
+      const std::optional<MarkedJob> job = lookForMarkedJob(false);
+      if (job) guard_.add(job->id);
+      if (job || closed || system_.over()) return;
       std::this_thread::sleep_for(heartbeatOf(system_.patience()));
     }
   }
@@ -556,30 +552,42 @@ class CopyJob {
     }
   }
 
-  /// One look for the job with this run's mark; true when it was found.
-  bool lookForLostJob() {
+  /// The job with this run's mark, as the print system tells of it.
+  struct MarkedJob {
+    int id = 0;
+    int state = 0;
+  };
+
+  /// One look for the job with this run's mark among the user's jobs not
+  /// yet done, or among all of them with `all`; nothing when it is not
+  /// there or the print system did not answer.
+  std::optional<MarkedJob> lookForMarkedJob(bool all) {
+    answeredLook_ = false;
     const Answer jobs = settlingQuestion(
         system_,
         [&] {
           Ipp request = printerRequest(IPP_OP_GET_JOBS, *dest_);
           ippAddBoolean(request.get(), IPP_TAG_OPERATION, "my-jobs", 1);
-          static const char* const kWanted[] = {"job-id", "job-uuid"};
+          if (all) {
+            ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
+                         "which-jobs", nullptr, "all");
+          }
+          static const char* const kWanted[] = {"job-id", "job-uuid",
+                                                "job-state"};
           ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
-                        "requested-attributes", 2, nullptr, kWanted);
+                        "requested-attributes", 3, nullptr, kWanted);
           return request;
         },
         "/");
-    if (!jobs.ipp) return false;
+    if (!jobs.ok()) return std::nullopt;
+    answeredLook_ = true;
     // One group of attributes a job, in no set order.
-    int id = 0;
+    MarkedJob job;
     bool ours = false;
-    bool found = false;
+    std::optional<MarkedJob> found;
     const auto endOfJob = [&] {
-      if (ours && id != 0) {
-        guard_.add(id);
-        found = true;
-      }
-      id = 0;
+      if (ours && job.id != 0) found = job;
+      job = {};
       ours = false;
     };
     for (ipp_attribute_t* a = ippFirstAttribute(jobs.ipp.get()); a != nullptr;
@@ -588,7 +596,9 @@ class CopyJob {
       if (name == nullptr) {
         endOfJob();
       } else if (std::strcmp(name, "job-id") == 0) {
-        id = ippGetInteger(a, 0);
+        job.id = ippGetInteger(a, 0);
+      } else if (std::strcmp(name, "job-state") == 0) {
+        job.state = ippGetInteger(a, 0);
       } else if (std::strcmp(name, "job-uuid") == 0) {
         const char* uuid = ippGetString(a, 0, nullptr);
         ours = uuid != nullptr && uuid_ == uuid;
@@ -597,6 +607,47 @@ class CopyJob {
     endOfJob();
     return found;
   }
+
+ public:
+  /// For a program whose helper ended without its answer: what became of
+  /// the job with the run's mark. A job still held is cancelled (nothing
+  /// then prints); kNone when the job was released, kIoError when nothing
+  /// will print, kTimeout when the print system could not tell.
+  PrinterFault settleByMark() {
+    system_.settle();
+    if (reach() != PrinterFault::kNone ||
+        findDestination() != PrinterFault::kNone) {
+      return PrinterFault::kTimeout;
+    }
+    http_.reset();
+    const std::optional<MarkedJob> job = lookForMarkedJob(true);
+    guard_.accepted();  // what is cancelled, is cancelled here
+    if (!job) {
+      return answeredLook_ ? PrinterFault::kIoError : PrinterFault::kTimeout;
+    }
+    switch (job->state) {
+      case IPP_JSTATE_PENDING:
+      case IPP_JSTATE_PROCESSING:
+      case IPP_JSTATE_STOPPED:
+      case IPP_JSTATE_COMPLETED:
+        return PrinterFault::kNone;
+      case IPP_JSTATE_HELD:
+        break;
+      default:
+        return PrinterFault::kIoError;
+    }
+    job_ = job->id;
+    const Answer cancelled = askAboutJob(IPP_OP_CANCEL_JOB);
+    if (cancelled.ok()) return PrinterFault::kIoError;
+    // Refused: released meanwhile, or cancelled; the state tells.
+    const int state = jobState(askAboutJob(IPP_OP_GET_JOB_ATTRIBUTES));
+    if (state == 0 || state == IPP_JSTATE_HELD) return PrinterFault::kTimeout;
+    return state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED
+               ? PrinterFault::kIoError
+               : PrinterFault::kNone;
+  }
+
+ private:
 
   // The copy, as the job's one document, text/plain, the last one.
   PrinterFault send() {
@@ -699,6 +750,7 @@ class CopyJob {
   std::string uuid_;      ///< this run's mark on its job
   std::string hold_;      ///< the hold asked for the job; empty for none
   int job_ = 0;
+  bool answeredLook_ = false;  ///< the last look for the mark was answered
   JobGuard guard_;  ///< last, so that it cancels with all the rest still there
 };
 
@@ -725,8 +777,9 @@ std::optional<int> positive(std::string_view text) {
 }  // namespace
 }  // namespace vornek
 
-// The program gives its patience in milliseconds, and the descriptor whose
-// end is its own end.
+// The program gives its patience in milliseconds, the descriptor whose end
+// is its own end, the run's mark for its job and, for the short run that
+// asks the queue about that job, kAskTheQueue.
 int main(int argc, char** argv) {
   using vornek::positive;
   // A program that went away is told by a failed write, not by a signal.
@@ -754,10 +807,18 @@ int main(int argc, char** argv) {
   }
   vornek::beatHeart(vornek::heartbeatOf(patience));
   vornek::keepDeadline(std::max(std::chrono::milliseconds(1), patience / 20));
+  // The run's mark, when the program gives it; and whether this is the
+  // short run that asks the queue about the job with it.
+  std::string mark;
+  if (argc > 3 && vornek::isJobMark(argv[3])) mark = argv[3];
+  const bool askTheQueue =
+      !mark.empty() && argc > 4 && argv[4] == vornek::kAskTheQueue;
   vornek::PrinterFault outcome = vornek::PrinterFault::kNone;
   {
-    vornek::CopyJob job(patience);
-    outcome = job.run();
+    vornek::CopyJob job(patience, mark,
+                        askTheQueue ? std::optional(vornek::settleTimeOf(patience))
+                                    : std::nullopt);
+    outcome = askTheQueue ? job.settleByMark() : job.run();
     vornek::answerProgram(outcome);
   }  // the guard cancels here what was not accepted
   return outcome == vornek::PrinterFault::kNone ? 0 : 1;

@@ -906,9 +906,9 @@ TEST_F(PrintSystemRun, APrintServerRestartedAtEachStep) {
 }
 
 
-// How many print helpers run that reach the print server `server`.
-int helpersOf(const std::string& server) {
-  int count = 0;
+// The print helpers that run and reach the print server `server`.
+std::vector<pid_t> helperProcesses(const std::string& server) {
+  std::vector<pid_t> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string dir = entry.path().string();
     const std::string command = fileContents(dir + "/cmdline");
@@ -917,10 +917,14 @@ int helpersOf(const std::string& server) {
     }
     const std::string environment = fileContents(dir + "/environ");
     if (environment.find("CUPS_SERVER=" + server + '\0') != std::string::npos) {
-      ++count;
+      found.push_back(std::stoi(entry.path().filename().string()));
     }
   }
-  return count;
+  return found;
+}
+
+int helpersOf(const std::string& server) {
+  return static_cast<int>(helperProcesses(server).size());
 }
 
 // No job of `cupsd`'s desk is held or prints.
@@ -1259,5 +1263,49 @@ TEST_F(PrintSystemRun, AStopWhileConnectingEndsTheHelperAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - stopped,
             std::chrono::milliseconds(kProgramPatienceMs / 2));
 }
+
+// The helper killed while a request of each step waits for its answer:
+// the program learns from the queue what became of the run's job (a held
+// one cancelled, a released one printed) and its report agrees.
+struct HelperKill {
+  const char* name;
+  int operation;
+  const char* report;  ///< "" when the copy prints
+};
+
+class KilledHelperRun : public PrintSystemRun,
+                        public ::testing::WithParamInterface<HelperKill> {};
+
+TEST_P(KilledHelperRun, TheReportAgreesWithTheQueue) {
+  const HelperKill& kill = GetParam();
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const IppRelay& relay =
+      relayBy({kill.operation, RelayAction::kDelay, kQuick * 4 / 5, -1,
+               milliseconds(0), 0, milliseconds(0), /*interimAtOnce=*/true});
+  ASSERT_TRUE(relay.listening());
+  setenv("PRINTER", "desk", 1);
+  PipedOptions options;
+  options.input = kCopyAnswers;
+  PipedRun run(kQuickPrintBinary, options);
+  ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, 10));
+  std::this_thread::sleep_for(kQuick / 5);
+  const std::vector<pid_t> helpers = helperProcesses(relay.path());
+  ASSERT_EQ(1u, helpers.size());
+  ASSERT_EQ(0, ::kill(helpers[0], SIGKILL));
+  const PipedResult r = run.finish(30);
+  ASSERT_EQ(1u, cupsd.jobs("desk").size());
+  expectReportAndQueueAgree(cupsd, r, kill.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEachStep, KilledHelperRun,
+    ::testing::Values(
+        HelperKill{"AtCreateJob", IPP_OP_CREATE_JOB, "Device unavailable"},
+        HelperKill{"AtSendDocument", IPP_OP_SEND_DOCUMENT, "Device I/O error"},
+        HelperKill{"AtReleaseJob", IPP_OP_RELEASE_JOB, ""}),
+    [](const ::testing::TestParamInfo<HelperKill>& param) {
+      return std::string(param.param.name);
+    });
 }  // namespace
 }  // namespace vornek::testing

@@ -356,10 +356,12 @@ PrinterFault PrintSystemPrinter::send(std::string_view bytes) {
     const PrinterFault started = start();
     if (started != PrinterFault::kNone) return end(started);
     const PrinterFault created = awaitAnswer(kJobCreated, waited_);
+    if (created == PrinterFault::kBreak) return breakOff();
     if (created != PrinterFault::kNone) return end(created);
     jobCreated_ = true;
   }
   const PrinterFault sent = deliver(copyRecord(bytes));
+  if (sent == PrinterFault::kBreak) return breakOff();
   if (sent != PrinterFault::kNone) return end(sent);
   return PrinterFault::kNone;
 }
@@ -381,6 +383,32 @@ PrinterFault PrintSystemPrinter::finish() {
 char PrintSystemPrinter::stopHelper() {
   if (helper_ < 0) return '\0';
   beforeEnd_.reset();
+  (void)letHelperEnd(std::nullopt);
+  // The helper is not reaped yet, so its group is still its own.
+  kill(-helper_, SIGKILL);
+  onSignal_.reset();
+  while (waitpid(helper_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  close(answers_);
+  answers_ = -1;
+  close(life_);
+  life_ = -1;
+  helper_ = -1;
+  return std::exchange(lastWord_, '\0');
+}
+
+// Ctrl+C before the copy was complete: nothing can have printed. The run
+// is broken off at once, the helper told to stop; what it still has to
+// cancel it does meanwhile, and the program waits for it at its end.
+PrinterFault PrintSystemPrinter::breakOff() {
+  fault_ = PrinterFault::kBreak;
+  done_ = true;
+  if (letHelperEnd(heartbeatOf(patience_.quiet))) (void)stopHelper();
+  return fault_;
+}
+
+bool PrintSystemPrinter::letHelperEnd(
+    std::optional<PrinterClock::duration> within) {
   if (copy_ >= 0) {
     // A copy that ends without its last record is broken off; the helper
     // cancels its job and ends.
@@ -400,42 +428,29 @@ char PrintSystemPrinter::stopHelper() {
   // patience it has on the print system, all of it within its time of
   // settling and what is left of the whole copy's bound (progress renews
   // the patience, never these). Its last word tells how its job ended.
-  char last = '\0';
-  {
-    const auto margin = helperMargin(patience_.quiet);
-    const auto settle = settleTimeOf(patience_.quiet) + margin;
-    PrinterWaitTime waited(
-        {patience_.quiet + margin,
-         std::chrono::ceil<std::chrono::milliseconds>(std::min<
-             PrinterClock::duration>(settle, waited_.wholeLeft()))});
-    for (;;) {
-      char byte = 0;
-      const ssize_t n = read(answers_, &byte, 1);
-      if (n == 0) break;
-      if (n == 1) {
-        waited.renew();
-        if (byte != kProgress) last = byte;
-        continue;
-      }
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN ||
-          waitForPrinter(answers_, POLLIN, waited, unwatched()) !=
-              PrinterFault::kNone) {
-        break;
-      }
+  const auto margin = helperMargin(patience_.quiet);
+  const auto settle = settleTimeOf(patience_.quiet) + margin;
+  PrinterClock::duration bound =
+      std::min<PrinterClock::duration>(settle, waited_.wholeLeft());
+  if (within) bound = std::min(bound, *within);
+  PrinterWaitTime waited({patience_.quiet + margin,
+                          std::chrono::ceil<std::chrono::milliseconds>(bound)});
+  for (;;) {
+    char byte = 0;
+    const ssize_t n = read(answers_, &byte, 1);
+    if (n == 0) return true;
+    if (n == 1) {
+      waited.renew();
+      if (byte != kProgress) lastWord_ = byte;
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN ||
+        waitForPrinter(answers_, POLLIN, waited, unwatched()) !=
+            PrinterFault::kNone) {
+      return false;
     }
   }
-  // The helper is not reaped yet, so its group is still its own.
-  kill(-helper_, SIGKILL);
-  onSignal_.reset();
-  while (waitpid(helper_, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  close(answers_);
-  answers_ = -1;
-  close(life_);
-  life_ = -1;
-  helper_ = -1;
-  return last;
 }
 
 }  // namespace vornek

@@ -83,6 +83,11 @@ class PrintSystemPrinter final : public PrinterPort {
   void abandon();
   /// Stops the helper and waits for its end; its last answer, if any.
   char stopHelper();
+  /// Breaks the copy off at once for Ctrl+C; the helper ends meanwhile.
+  PrinterFault breakOff();
+  /// Tells a helper given up on to stop and reads its answers until it
+  /// ends (true), within its time of settling and `within`.
+  bool letHelperEnd(std::optional<PrinterClock::duration> within);
 
   std::string helperPath_;
   std::string mark_;  ///< of the run's job, made when the helper starts
@@ -97,6 +102,7 @@ class PrintSystemPrinter final : public PrinterPort {
   std::optional<HelperStopOnSignal> onSignal_;  ///< while the helper runs
   bool jobCreated_ = false;
   bool askingQueue_ = false;
+  char lastWord_ = '\0';  ///< the helper's last answer while it ends
   bool done_ = false;
   PrinterFault fault_ = PrinterFault::kNone;
 };

@@ -992,6 +992,36 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param.param.name);
     });
 
+// Ctrl+C while an answer trickles is seen within a fifth of the patience,
+// and the run ends once the helper has settled, within its time of
+// settling.
+TEST_F(PrintSystemRun, CtrlCDuringATrickleIsSeenAtOnce) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const IppRelay& relay =
+      relayBy({IPP_OP_CREATE_JOB, RelayAction::kTrickle, milliseconds(0), -1,
+               milliseconds(0), 1, kQuick / 2});
+  ASSERT_TRUE(relay.listening());
+  TerminalRun run(kQuickPrintBinary);
+  ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
+  ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, 10));
+  std::this_thread::sleep_for(kQuick);
+  run.type("\x03");
+  EXPECT_TRUE(run.waitForText(
+      "*Break*", std::chrono::duration<double>(kQuick / 5).count() + 0.3))
+      << run.output();
+  ASSERT_TRUE(run.waitForText("Hit any key to return to system", 10));
+  run.type(" ");
+  EXPECT_EQ(130, run.waitForEnd(std::chrono::duration<double>(
+                                    settleTimeOf(kQuick) + kQuick)
+                                    .count())
+                     .code);
+  EXPECT_EQ(0, helpersOf(relay.path()));
+  for (const TestJob& job : cupsd.jobs("desk")) {
+    EXPECT_FALSE(cupsd.printed(job.id, 0).has_value()) << job.id;
+  }
+}
+
 // The program killed from outside while a request of each step waits for
 // its answer (held back for most of the patience, and then given): its
 // helper sees it gone, cancels what it made and ends within its time of

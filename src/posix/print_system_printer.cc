@@ -184,11 +184,10 @@ HelperStopOnSignal::HelperStopOnSignal(pid_t helper, int answers,
       static_cast<long>((settleTimeOf(patience.quiet) + margin).count()));
   // No bound for the whole copy is a day's, to keep the sum in range.
   helperEndMs.store(
-      nowMs() +
-      static_cast<long>(
-          (std::min<milliseconds>(patience.whole, std::chrono::hours(24)) +
-           margin)
-              .count()));
+      nowMs() + static_cast<long>((std::min<milliseconds>(
+                                       patience.whole, std::chrono::hours(24)) +
+                                   margin)
+                                      .count()));
   helperToStop.store(helper);
   // While the handler stops the helper, a further ending signal waits.
   struct sigaction stop {};
@@ -257,9 +256,12 @@ PrinterFault PrintSystemPrinter::start(bool askTheQueue) {
   std::string lifeFd = std::to_string(kLifeFd);
   if (mark_.empty()) mark_ = newJobMark();
   std::string ask(kAskTheQueue);
-  std::array<char*, 6> argv = {path.data(),  quietMs.data(),
-                               lifeFd.data(), mark_.data(),
-                               askTheQueue ? ask.data() : nullptr, nullptr};
+  std::array<char*, 6> argv = {path.data(),
+                               quietMs.data(),
+                               lifeFd.data(),
+                               mark_.data(),
+                               askTheQueue ? ask.data() : nullptr,
+                               nullptr};
   pid_t pid = -1;
   if (posix_spawn(&pid, path.c_str(), &settings.actions, &settings.attributes,
                   argv.data(), environ) != 0) {
@@ -445,9 +447,8 @@ bool PrintSystemPrinter::letHelperEnd(
       continue;
     }
     if (errno == EINTR) continue;
-    if (errno != EAGAIN ||
-        waitForPrinter(answers_, POLLIN, waited, unwatched()) !=
-            PrinterFault::kNone) {
+    if (errno != EAGAIN || waitForPrinter(answers_, POLLIN, waited,
+                                          unwatched()) != PrinterFault::kNone) {
       return false;
     }
   }

@@ -21,10 +21,10 @@ namespace vornek {
 // helper. A helper that ends without its answer is followed by a short
 // run of its own, given kAskTheQueue as a fourth argument: it cancels the
 // job with the mark if it is still held, and answers kJobAccepted when the
-// job was released, or a fault (kIoError when nothing will print). The program writes the
-// copy to the helper's standard input as records: the number of bytes in
-// decimal and a line feed, then the bytes; the empty record "0\n" says the
-// copy is complete. The helper answers on its standard output with single
+// job was released, or a fault (kIoError when nothing will print). The program
+// writes the copy to the helper's standard input as records: the number of
+// bytes in decimal and a line feed, then the bytes; the empty record "0\n" says
+// the copy is complete. The helper answers on its standard output with single
 // bytes: kProgress each time one of its requests of the print system has
 // ended (answered or given up), and at least every heartbeatOf() its
 // patience while it lives, kJobCreated once its job is open, then
@@ -127,7 +127,8 @@ inline std::string newJobMark() {
 /// Whether `text` is a mark as newJobMark() makes them.
 constexpr bool isJobMark(std::string_view text) {
   constexpr std::string_view kStart = "urn:uuid:";
-  if (text.size() != kStart.size() + 36 || text.substr(0, kStart.size()) != kStart) {
+  if (text.size() != kStart.size() + 36 ||
+      text.substr(0, kStart.size()) != kStart) {
     return false;
   }
   for (const char c : text.substr(kStart.size())) {

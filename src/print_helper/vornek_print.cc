@@ -526,8 +526,7 @@ class CopyJob {
   // that finds nothing, or, where the connection tells nothing (broken off
   // by a stop), until the time of settling is spent.
   void findLostJob() {
-    const int fd =
-        http_ && !system_.brokenOff() ? httpGetFd(http_.get()) : -1;
+    const int fd = http_ && !system_.brokenOff() ? httpGetFd(http_.get()) : -1;
     // The server is told that nothing more comes, and closes.
     if (fd >= 0 && shutdown(fd, SHUT_WR) != 0) return;
     for (;;) {
@@ -648,7 +647,6 @@ class CopyJob {
   }
 
  private:
-
   // The copy, as the job's one document, text/plain, the last one.
   PrinterFault send() {
     Ipp request = jobRequest(IPP_OP_SEND_DOCUMENT, *dest_, job_);
@@ -726,7 +724,8 @@ class CopyJob {
       (void)doRequest(http_.get(), std::move(request), "/jobs/");
     });
     // Without the time it is held indefinitely: whole, and held still.
-    return reply == Reply::kStopped ? PrinterFault::kBreak : PrinterFault::kNone;
+    return reply == Reply::kStopped ? PrinterFault::kBreak
+                                    : PrinterFault::kNone;
   }
 
   PrinterFault cancelReleased() {
@@ -816,8 +815,9 @@ int main(int argc, char** argv) {
   vornek::PrinterFault outcome = vornek::PrinterFault::kNone;
   {
     vornek::CopyJob job(patience, mark,
-                        askTheQueue ? std::optional(vornek::settleTimeOf(patience))
-                                    : std::nullopt);
+                        askTheQueue
+                            ? std::optional(vornek::settleTimeOf(patience))
+                            : std::nullopt);
     outcome = askTheQueue ? job.settleByMark() : job.run();
     vornek::answerProgram(outcome);
   }  // the guard cancels here what was not accepted

@@ -270,9 +270,8 @@ void IppRelay::passHeld(Link& link) const {
 }
 
 void IppRelay::passLate(Link& link) const {
-  const bool inPieces =
-      rule_.pieceBytes != 0 &&
-      (rule_.action != RelayAction::kTrickle || trickling_);
+  const bool inPieces = rule_.pieceBytes != 0 &&
+                        (rule_.action != RelayAction::kTrickle || trickling_);
   while (!link.late.empty() && link.client >= 0 &&
          std::chrono::steady_clock::now() >= link.due) {
     if (!inPieces) {

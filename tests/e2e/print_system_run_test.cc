@@ -1,8 +1,8 @@
 // The built program printing through a real print system: a private cupsd
 // of the test's own, reached through the standard CUPS_SERVER variable.
+#include <arpa/inet.h>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -740,8 +740,8 @@ class PipedEndRun : public PrintSystemRun,
     ASSERT_TRUE(waitUntil([&] { return cupsd.jobs("desk").size() == 1; }, 10));
     for (const int signal : signals) ASSERT_EQ(0, kill(run.pid(), signal));
     const PipedResult r = run.finish(30);
-    EXPECT_NE(signals.end(), std::find(signals.begin(), signals.end(),
-                                       r.ending.signal))
+    EXPECT_NE(signals.end(),
+              std::find(signals.begin(), signals.end(), r.ending.signal))
         << r.ending.signal;
     const std::vector<TestJob> jobs = cupsd.jobs("desk");
     ASSERT_EQ(1u, jobs.size());
@@ -758,8 +758,8 @@ TEST_P(PipedEndRun, TheHelperCancelsItsJobBeforeTheProgramIsGone) {
 // request after most of the patience, the look for the job and its cancel
 // take longer than the patience, and still come.
 TEST_F(PipedEndRun, AfterASignalTheHelpersAnswersRenewTheWait) {
-  expectCancelledBeforeTheEnd(
-      {0, RelayAction::kDelay, kQuick * 9 / 10}, {SIGTERM});
+  expectCancelledBeforeTheEnd({0, RelayAction::kDelay, kQuick * 9 / 10},
+                              {SIGTERM});
 }
 
 // A second ending signal while the program waits for its helper waits
@@ -905,7 +905,6 @@ TEST_F(PrintSystemRun, APrintServerRestartedAtEachStep) {
   }
 }
 
-
 // The print helpers that run and reach the print server `server`.
 std::vector<pid_t> helperProcesses(const std::string& server) {
   std::vector<pid_t> found;
@@ -981,13 +980,13 @@ TEST_P(TrickleRun, TheRunKeepsTheWholeBoundAndTheQueueAgrees) {
 
 INSTANTIATE_TEST_SUITE_P(
     FromEachRequestOn, TrickleRun,
-    ::testing::Values(
-        Trickle{"GetDefault", kGetDefault, "Device timeout"},
-        Trickle{"GetPrinterAttributes", IPP_OP_GET_PRINTER_ATTRIBUTES,
-                "Device timeout"},
-        Trickle{"CreateJob", IPP_OP_CREATE_JOB, "Device timeout"},
-        Trickle{"SendDocument", IPP_OP_SEND_DOCUMENT, "Device timeout"},
-        Trickle{"ReleaseJob", IPP_OP_RELEASE_JOB, ""}),
+    ::testing::Values(Trickle{"GetDefault", kGetDefault, "Device timeout"},
+                      Trickle{"GetPrinterAttributes",
+                              IPP_OP_GET_PRINTER_ATTRIBUTES, "Device timeout"},
+                      Trickle{"CreateJob", IPP_OP_CREATE_JOB, "Device timeout"},
+                      Trickle{"SendDocument", IPP_OP_SEND_DOCUMENT,
+                              "Device timeout"},
+                      Trickle{"ReleaseJob", IPP_OP_RELEASE_JOB, ""}),
     [](const ::testing::TestParamInfo<Trickle>& param) {
       return std::string(param.param.name);
     });
@@ -1055,10 +1054,10 @@ TEST_P(KilledProgramRun, NoHelperOutlivesItAndNoJobIsLeft) {
   ASSERT_EQ(0, ::kill(run.pid(), kill.signal));
   const PipedResult r = run.finish(30);
   EXPECT_EQ(kill.signal, r.ending.signal);
-  EXPECT_TRUE(waitUntil([&] { return helpersOf(relay.path()) == 0; },
-                        std::chrono::duration<double>(settleTimeOf(kQuick) +
-                                                      helperMargin(kQuick))
-                            .count()));
+  EXPECT_TRUE(waitUntil(
+      [&] { return helpersOf(relay.path()) == 0; },
+      std::chrono::duration<double>(settleTimeOf(kQuick) + helperMargin(kQuick))
+          .count()));
   const std::vector<TestJob> jobs = cupsd.jobs("desk");
   ASSERT_EQ(1u, jobs.size());
   if (kill.operation == IPP_OP_RELEASE_JOB &&
@@ -1070,15 +1069,13 @@ TEST_P(KilledProgramRun, NoHelperOutlivesItAndNoJobIsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     AtEachStep, KilledProgramRun,
-    ::testing::Values(Kill{"SigkillAtCreateJob", SIGKILL, IPP_OP_CREATE_JOB},
-                      Kill{"SigkillAtSendDocument", SIGKILL,
-                           IPP_OP_SEND_DOCUMENT},
-                      Kill{"SigkillAtReleaseJob", SIGKILL, IPP_OP_RELEASE_JOB},
-                      Kill{"SigtermAtCreateJob", SIGTERM, IPP_OP_CREATE_JOB},
-                      Kill{"SigtermAtSendDocument", SIGTERM,
-                           IPP_OP_SEND_DOCUMENT},
-                      Kill{"SigtermAtReleaseJob", SIGTERM,
-                           IPP_OP_RELEASE_JOB}),
+    ::testing::Values(
+        Kill{"SigkillAtCreateJob", SIGKILL, IPP_OP_CREATE_JOB},
+        Kill{"SigkillAtSendDocument", SIGKILL, IPP_OP_SEND_DOCUMENT},
+        Kill{"SigkillAtReleaseJob", SIGKILL, IPP_OP_RELEASE_JOB},
+        Kill{"SigtermAtCreateJob", SIGTERM, IPP_OP_CREATE_JOB},
+        Kill{"SigtermAtSendDocument", SIGTERM, IPP_OP_SEND_DOCUMENT},
+        Kill{"SigtermAtReleaseJob", SIGTERM, IPP_OP_RELEASE_JOB}),
     [](const ::testing::TestParamInfo<Kill>& param) {
       return std::string(param.param.name);
     });
@@ -1102,9 +1099,8 @@ TEST_P(HeldBackCreateJobRun, TheLateJobIsFoundAndCancelled) {
   // Past its own give-up (the patience, after libcups' second for an
   // early answer); half the patience after a stop.
   const bool stopped = giveUp.signal != 0 || giveUp.ctrlC;
-  const IppRelay& relay =
-      relayBy({IPP_OP_CREATE_JOB, RelayAction::kHoldBack,
-               stopped ? kQuick / 2 : kQuick * 9 / 4});
+  const IppRelay& relay = relayBy({IPP_OP_CREATE_JOB, RelayAction::kHoldBack,
+                                   stopped ? kQuick / 2 : kQuick * 9 / 4});
   ASSERT_TRUE(relay.listening());
   setenv("PRINTER", "desk", 1);
   if (giveUp.ctrlC) {
@@ -1129,23 +1125,23 @@ TEST_P(HeldBackCreateJobRun, TheLateJobIsFoundAndCancelled) {
           << r.out;
     }
   }
-  EXPECT_TRUE(waitUntil([&] { return helpersOf(relay.path()) == 0; },
-                        std::chrono::duration<double>(settleTimeOf(kQuick) +
-                                                      helperMargin(kQuick))
-                            .count()));
+  EXPECT_TRUE(waitUntil(
+      [&] { return helpersOf(relay.path()) == 0; },
+      std::chrono::duration<double>(settleTimeOf(kQuick) + helperMargin(kQuick))
+          .count()));
   // The request held back reaches the server in the end, if it has not.
   ASSERT_TRUE(waitUntil([&] { return cupsd.jobs("desk").size() == 1; }, 10));
   expectNoJobLeft(cupsd);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachWayOfGivingUp, HeldBackCreateJobRun,
-    ::testing::Values(GiveUp{"ItsOwnTimeout", 0}, GiveUp{"Sigterm", SIGTERM},
-                      GiveUp{"Sigkill", SIGKILL},
-                      GiveUp{"CtrlC", 0, /*ctrlC=*/true}),
-    [](const ::testing::TestParamInfo<GiveUp>& param) {
-      return std::string(param.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(EachWayOfGivingUp, HeldBackCreateJobRun,
+                         ::testing::Values(GiveUp{"ItsOwnTimeout", 0},
+                                           GiveUp{"Sigterm", SIGTERM},
+                                           GiveUp{"Sigkill", SIGKILL},
+                                           GiveUp{"CtrlC", 0, /*ctrlC=*/true}),
+                         [](const ::testing::TestParamInfo<GiveUp>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // A hold that the user saved, or the queue's default, is kept as `lp`
 // keeps it: the whole copy is queued and left held, and the run is a
@@ -1189,7 +1185,7 @@ TEST_F(PrintSystemRun, ASavedHoldIsKeptAsWithLp) {
     }));
     EXPECT_EQ(jobs[1].state, jobs[0].state);
     if (std::string(c.lpoptions != nullptr ? c.lpoptions : "")
-            .find("indefinite") != std::string::npos ||
+                .find("indefinite") != std::string::npos ||
         c.lpadmin != nullptr) {
       EXPECT_EQ(IPP_JSTATE_HELD, jobs[0].state);
     }
@@ -1215,8 +1211,8 @@ TEST_F(PrintSystemRun, TheHelpersBeatIsAFifthOfItsPatience) {
   setenv("CUPS_SERVER", path.c_str(), 1);
   const std::string script = cupsd.folder() + "/helper";
   // Its program's end of the pipe stays open a second.
-  ASSERT_TRUE(writeScript(script, std::string("sleep 1 | ") +
-                                      kPrintHelperBinary + " 200 3 3<&0"));
+  ASSERT_TRUE(writeScript(
+      script, std::string("sleep 1 | ") + kPrintHelperBinary + " 200 3 3<&0"));
   const PipedResult r = runPiped(script, "", 10);
   // The patience and more, at 40 ms a beat; one progress byte is the
   // request's own (at the default patience's fifth, a second, that would
@@ -1242,8 +1238,8 @@ class UnreachableServer {
     port_ = ntohs(address.sin_port);
     // Connections until one no longer completes.
     for (int i = 0; i < 8 && full_ == false; ++i) {
-      const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                             0);
+      const int c =
+          ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
       fillers_.push_back(c);
       if (connect(c, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
         continue;
@@ -1276,8 +1272,8 @@ TEST_F(PrintSystemRun, AStopWhileConnectingEndsTheHelperAtOnce) {
   ASSERT_EQ("", cupsd.failure());
   const UnreachableServer unreachable;
   ASSERT_TRUE(unreachable.full());
-  setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(unreachable.port())).c_str(),
-         1);
+  setenv("CUPS_SERVER",
+         ("127.0.0.1:" + std::to_string(unreachable.port())).c_str(), 1);
   const std::string pidFile = cupsd.folder() + "/pid";
   const std::string script = cupsd.folder() + "/helper";
   ASSERT_TRUE(writeScript(script, "echo $$ > " + pidFile + "\nexec " +

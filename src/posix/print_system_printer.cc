@@ -411,6 +411,7 @@ PrinterFault PrintSystemPrinter::breakOff() {
 
 bool PrintSystemPrinter::letHelperEnd(
     std::optional<PrinterClock::duration> within) {
+  if (helper_ < 0) return true;  // no process group to signal
   if (copy_ >= 0) {
     // A copy that ends without its last record is broken off; the helper
     // cancels its job and ends.

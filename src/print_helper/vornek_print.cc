@@ -101,10 +101,6 @@ class Deadline {
     const std::lock_guard<std::mutex> lock(mutex_);
     return passed_;
   }
-  Clock::time_point due() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return due_;
-  }
 
  private:
   std::mutex mutex_;
@@ -578,8 +574,9 @@ class CopyJob {
           return request;
         },
         "/");
-    if (!jobs.ok()) return std::nullopt;
-    answeredLook_ = true;
+    if (!jobs.ipp) return std::nullopt;
+    // No job at all is an answer too.
+    answeredLook_ = jobs.ok() || jobs.status == IPP_STATUS_ERROR_NOT_FOUND;
     // One group of attributes a job, in no set order.
     MarkedJob job;
     bool ours = false;

@@ -34,8 +34,10 @@ bool takeAll(int from, std::string& got) {
   }
 }
 
-void sendAll(int to, const std::string& bytes) {
-  (void)!send(to, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+// Whether all of `bytes` went.
+bool sendAll(int to, const std::string& bytes) {
+  return send(to, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+         static_cast<ssize_t>(bytes.size());
 }
 
 // The IPP operation of a request that starts with `request`, once its
@@ -107,6 +109,10 @@ bool IppRelay::saw(int operation) const {
   return (operations_.load() >> bitOf(operation)) & 1;
 }
 
+bool IppRelay::delivered(int operation) const {
+  return (delivered_.load() >> bitOf(operation)) & 1;
+}
+
 void IppRelay::continueServer() {
   if (stopped_.exchange(false)) kill(rule_.server, SIGCONT);
 }
@@ -173,6 +179,7 @@ void IppRelay::fromClient(Link& link, bool& open) {
   // A request starts with its method; the rest of one follows it.
   if (bytes.rfind("POST ", 0) == 0) {
     link.request.clear();
+    link.operation = -1;
     link.chosen = false;
     link.asked = true;
     link.swallowing = false;
@@ -188,7 +195,10 @@ void IppRelay::fromClient(Link& link, bool& open) {
       if (rule_.operation != 0) seen_ = true;
       if (rule_.action == RelayAction::kTrickle) trickling_ = true;
     }
-    if (operation >= 0) operations_ |= 1ull << bitOf(operation);
+    if (operation >= 0) {
+      operations_ |= 1ull << bitOf(operation);
+      link.operation = operation;
+    }
     if (rule_.action == RelayAction::kSwallow) {
       // Held back until the operation is known; then it goes, or not.
       if (operation < 0) return;
@@ -275,7 +285,9 @@ void IppRelay::passLate(Link& link) const {
   while (!link.late.empty() && link.client >= 0 &&
          std::chrono::steady_clock::now() >= link.due) {
     if (!inPieces) {
-      sendAll(link.client, link.late);
+      if (sendAll(link.client, link.late) && link.operation >= 0) {
+        delivered_ |= 1ull << bitOf(link.operation);
+      }
       link.late.clear();
       return;
     }

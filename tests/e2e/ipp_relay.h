@@ -71,12 +71,16 @@ class IppRelay {
   bool sawOperation() const { return seen_; }
   /// Whether `operation` was seen at all.
   bool saw(int operation) const;
+  /// Whether a whole answer to `operation` reached a client still there
+  /// (answers that come in pieces are not counted).
+  bool delivered(int operation) const;
 
  private:
   struct Link {
     int client = -1;
     int server = -1;
     std::string request;      ///< the start of the request being read
+    int operation = -1;       ///< the request's, once known
     bool chosen = false;      ///< the request is the rule's
     bool asked = false;       ///< a request began since the last answer
     bool swallowing = false;  ///< the request goes nowhere
@@ -104,6 +108,8 @@ class IppRelay {
   std::atomic<bool> seen_{false};
   std::atomic<bool> stopped_{false};
   std::atomic<unsigned long long> operations_{0};  ///< bit of each seen
+  /// Bit of each whose answer was delivered.
+  mutable std::atomic<unsigned long long> delivered_{0};
   bool stoppedOnce_ = false;  ///< only the relay's thread touches it
   bool trickling_ = false;    ///< only the relay's thread touches it
   std::vector<Link> links_;

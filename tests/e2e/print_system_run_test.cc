@@ -727,25 +727,43 @@ INSTANTIATE_TEST_SUITE_P(
 class PipedEndRun : public PrintSystemRun,
                     public ::testing::WithParamInterface<int> {
  protected:
-  // A piped run through a relay by `rule`, sent `signals` at once when its
-  // job is there: it ends by one of them, its job cancelled by then.
+  // A piped run through a relay by `rule`, sent `signals` when its job is
+  // there (each after the one before is taken): it ends by one of them, its
+  // job cancelled by then.
   void expectCancelledBeforeTheEnd(const RelayRule& rule,
                                    std::vector<int> signals) {
     PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
     ASSERT_EQ("", cupsd.failure());
-    ASSERT_TRUE(relayBy(rule).listening());
+    const IppRelay& relay = relayBy(rule);
+    ASSERT_TRUE(relay.listening());
     PipedOptions options;
     options.input = kCopyAnswers;
     PipedRun run(kQuickPrintBinary, options);
     ASSERT_TRUE(waitUntil([&] { return cupsd.jobs("desk").size() == 1; }, 10));
-    for (const int signal : signals) ASSERT_EQ(0, kill(run.pid(), signal));
+    for (const int signal : signals) {
+      if (signal != signals.front()) std::this_thread::sleep_for(kQuick / 20);
+      ASSERT_EQ(0, kill(run.pid(), signal));
+    }
+    // The queue the moment the program is gone (a helper left behind may
+    // hold its output open longer).
+    const std::string stat = "/proc/" + std::to_string(run.pid()) + "/stat";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          const std::string line = fileContents(stat);
+          const std::size_t name = line.rfind(')');
+          return name != std::string::npos && line.size() > name + 2 &&
+                 line[name + 2] == 'Z';
+        },
+        30));
+    const std::vector<TestJob> jobs = cupsd.jobs("desk");
     const PipedResult r = run.finish(30);
     EXPECT_NE(signals.end(),
               std::find(signals.begin(), signals.end(), r.ending.signal))
         << r.ending.signal;
-    const std::vector<TestJob> jobs = cupsd.jobs("desk");
     ASSERT_EQ(1u, jobs.size());
     EXPECT_EQ(IPP_JSTATE_CANCELED, jobs[0].state);
+    // The helper was let live to hear that its cancel took.
+    EXPECT_TRUE(relay.delivered(IPP_OP_CANCEL_JOB));
   }
 };
 
@@ -762,8 +780,8 @@ TEST_F(PipedEndRun, AfterASignalTheHelpersAnswersRenewTheWait) {
                               {SIGTERM});
 }
 
-// A second ending signal while the program waits for its helper waits
-// itself: the cancel still comes before the end.
+// A second ending signal while the program waits for its helper after
+// the first waits itself: the cancel still comes before the end.
 TEST_F(PipedEndRun, ASecondSignalWaitsForTheHelpersCancel) {
   expectCancelledBeforeTheEnd(kCreateJobLostAndAllLate, {SIGTERM, SIGHUP});
 }

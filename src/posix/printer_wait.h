@@ -33,6 +33,8 @@ class PrinterWaitTime {
   void count(PrinterClock::duration asked, PrinterClock::duration took);
   /// What is left before one of the bounds is reached; zero once it is.
   PrinterClock::duration left() const;
+  /// What is left of the whole copy's bound; max() without one.
+  PrinterClock::duration wholeLeft() const;
   /// True the first time it is asked once nothing is left: the last look
   /// at a printer that may have answered in the meantime.
   bool lastLook() { return !std::exchange(lookedLast_, true); }

@@ -23,12 +23,16 @@ void PrinterWaitTime::count(PrinterClock::duration asked,
 
 PrinterClock::duration PrinterWaitTime::left() const {
   const PrinterClock::duration quiet = patience_.quiet - quiet_;
-  if (patience_.whole == std::chrono::milliseconds::max() || !start_) {
-    return std::max(PrinterClock::duration{}, quiet);
+  return std::max(PrinterClock::duration{}, std::min(quiet, wholeLeft()));
+}
+
+PrinterClock::duration PrinterWaitTime::wholeLeft() const {
+  if (patience_.whole == std::chrono::milliseconds::max()) {
+    return PrinterClock::duration::max();
   }
-  const PrinterClock::duration whole =
-      patience_.whole - (PrinterClock::now() - *start_ - excused_);
-  return std::max(PrinterClock::duration{}, std::min(quiet, whole));
+  if (!start_) return patience_.whole;
+  return std::max(PrinterClock::duration{},
+                  patience_.whole - (PrinterClock::now() - *start_ - excused_));
 }
 
 }  // namespace vornek

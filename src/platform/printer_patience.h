@@ -39,6 +39,8 @@ class PrinterWaitTime {
   /// Returns the time left before one of the bounds is reached; zero once
   /// one is.
   PrinterClock::duration left() const;
+  /// Returns the time left of the whole copy's bound; max() without one.
+  PrinterClock::duration wholeLeft() const;
   /// True the first time it is asked once nothing is left: the last look
   /// at a printer that may have answered in the meantime.
   bool lastLook() { return !std::exchange(lookedLast_, true); }

@@ -33,7 +33,7 @@ std::unique_ptr<PrinterPort> printSystemPrinter(std::string_view helper,
                                                 PrinterPatience patience) {
   return std::make_unique<PrintSystemPrinter>(
       std::string(helper), watch,
-      PrinterPatience{patience.quiet, kPrintSystemPatience.whole});
+      PrinterPatience{patience.quiet, wholeBoundOf(patience.quiet)});
 }
 
 std::unique_ptr<PrinterPort> devicePrinter(std::string_view device,

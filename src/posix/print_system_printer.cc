@@ -106,7 +106,8 @@ bool makeNonBlocking(int fd) {
 std::atomic<pid_t> helperToStop{-1};
 std::atomic<int> helperAnswers{-1};
 std::atomic<long> helperQuietMs{0};
-std::atomic<long> helperWholeMs{0};
+std::atomic<long> helperSettleMs{0};
+std::atomic<long> helperEndMs{0};  ///< when the whole copy's bound is spent
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 static_assert(std::atomic<long>::is_always_lock_free);
 
@@ -116,6 +117,12 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,
                                   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
                                   SIGPROF, SIGXCPU};
 
+/// `whole` and `margin` more, unless there is no bound.
+std::chrono::milliseconds withMargin(std::chrono::milliseconds whole,
+                                     std::chrono::milliseconds margin) {
+  return whole == std::chrono::milliseconds::max() ? whole : whole + margin;
+}
+
 long nowMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -124,15 +131,17 @@ long nowMs() {
 
 // Async-signal-safe, as stopHelper does it: the helper's group told to
 // stop, its answers read until it ends (each wait bounded by the
-// patience, all of them by the whole copy's bound), the group killed and
-// the helper reaped; then the program ends by the signal's default action.
+// patience, all of them by the time of settling and the whole copy's
+// bound), the group killed and the helper reaped; then the program ends by
+// the signal's default action.
 extern "C" void stopHelperAndEnd(int signal) {
   const pid_t helper = helperToStop.exchange(-1);
   if (helper > 0) {
     kill(-helper, SIGTERM);
     const int answers = helperAnswers.load();
     const long quiet = helperQuietMs.load();
-    const long until = nowMs() + helperWholeMs.load();
+    const long until =
+        std::min(nowMs() + helperSettleMs.load(), helperEndMs.load());
     long lastHeard = nowMs();
     for (;;) {
       const long now = nowMs();
@@ -169,11 +178,16 @@ HelperStopOnSignal::HelperStopOnSignal(pid_t helper, int answers,
                                        PrinterPatience patience) {
   using std::chrono::milliseconds;
   helperAnswers.store(answers);
-  helperQuietMs.store(static_cast<long>(
-      (patience.quiet + helperMargin(patience.quiet)).count()));
+  const milliseconds margin = helperMargin(patience.quiet);
+  helperQuietMs.store(static_cast<long>((patience.quiet + margin).count()));
+  helperSettleMs.store(
+      static_cast<long>((settleTimeOf(patience.quiet) + margin).count()));
   // No bound for the whole copy is a day's, to keep the sum in range.
-  helperWholeMs.store(static_cast<long>(
-      std::min<milliseconds>(patience.whole, std::chrono::hours(24)).count()));
+  helperEndMs.store(
+      nowMs() + static_cast<long>((std::min<milliseconds>(
+                                       patience.whole, std::chrono::hours(24)) +
+                                   margin)
+                                      .count()));
   helperToStop.store(helper);
   // While the handler stops the helper, a further ending signal waits.
   struct sigaction stop {};
@@ -202,12 +216,12 @@ PrintSystemPrinter::PrintSystemPrinter(std::string helperPath,
     : helperPath_(std::move(helperPath)),
       watch_(watch),
       patience_(patience),
-      waited_({patience.quiet + helperMargin(patience.quiet), patience.whole}) {
-}
+      waited_({patience.quiet + helperMargin(patience.quiet),
+               withMargin(patience.whole, helperMargin(patience.quiet))}) {}
 
 PrintSystemPrinter::~PrintSystemPrinter() { (void)stopHelper(); }
 
-PrinterFault PrintSystemPrinter::start() {
+PrinterFault PrintSystemPrinter::start(bool askTheQueue) {
   std::string path;
   if (!resolveHelper(helperPath_, path)) return PrinterFault::kUnavailable;
   Pipe copy;
@@ -240,7 +254,13 @@ PrinterFault PrintSystemPrinter::start() {
   // and works, within the bound of the whole copy.
   std::string quietMs = std::to_string(patience_.quiet.count());
   std::string lifeFd = std::to_string(kLifeFd);
-  std::array<char*, 4> argv = {path.data(), quietMs.data(), lifeFd.data(),
+  if (mark_.empty()) mark_ = newJobMark();
+  std::string ask(kAskTheQueue);
+  std::array<char*, 6> argv = {path.data(),
+                               quietMs.data(),
+                               lifeFd.data(),
+                               mark_.data(),
+                               askTheQueue ? ask.data() : nullptr,
                                nullptr};
   pid_t pid = -1;
   if (posix_spawn(&pid, path.c_str(), &settings.actions, &settings.attributes,
@@ -260,34 +280,57 @@ PrinterFault PrintSystemPrinter::start() {
   return PrinterFault::kNone;
 }
 
-PrinterFault PrintSystemPrinter::awaitAnswer(char expected) {
-  waited_.renew();
+PrinterFault PrintSystemPrinter::awaitAnswer(char expected,
+                                             PrinterWaitTime& waited) {
+  waited.renew();
   for (;;) {
     char byte = 0;
     const ssize_t n = read(answers_, &byte, 1);
     if (n == 1 && byte == kProgress) {
       // The print system answered one request: patience starts again.
-      waited_.renew();
+      waited.renew();
       continue;
     }
     if (n == 1)
       return byte == expected ? PrinterFault::kNone : faultOfAnswer(byte);
-    if (n == 0) {
-      // The helper ended without a word: it could not start at all, or
-      // its job broke off.
-      return jobCreated_ ? PrinterFault::kIoError : PrinterFault::kUnavailable;
-    }
+    if (n == 0) return helperGone();
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return PrinterFault::kIoError;
-    const PrinterFault waited = waitForPrinter({answers_}, waited_, watch_);
-    if (waited != PrinterFault::kNone) return waited;
+    const PrinterFault fault = waitForPrinter({answers_}, waited, watch_);
+    if (fault != PrinterFault::kNone) return fault;
   }
+}
+
+// The helper ended without a word: it could not start at all, its job
+// broke off, or it was killed. The program does not guess: a short run of
+// the helper asks the queue about the job with the run's mark, cancels it
+// if it is still held and says whether it was released.
+PrinterFault PrintSystemPrinter::helperGone() {
+  const PrinterFault nothingPrints =
+      jobCreated_ ? PrinterFault::kIoError : PrinterFault::kUnavailable;
+  if (askingQueue_) return nothingPrints;
+  askingQueue_ = true;
+  (void)stopHelper();
+  if (start(/*askTheQueue=*/true) != PrinterFault::kNone) {
+    (void)stopHelper();
+    return nothingPrints;
+  }
+  const auto margin = helperMargin(patience_.quiet);
+  PrinterWaitTime waited(
+      {patience_.quiet + margin, settleTimeOf(patience_.quiet) + margin});
+  const PrinterFault said = awaitAnswer(kJobAccepted, waited);
+  (void)stopHelper();
+  if (said == PrinterFault::kNone || said == PrinterFault::kTimeout ||
+      said == PrinterFault::kBreak) {
+    return said;
+  }
+  return nothingPrints;
 }
 
 PrinterFault PrintSystemPrinter::deliver(std::string_view record) {
   const PrinterWrite written = writeToPrinter(copy_, record, waited_, watch_);
   // When the helper is gone, its last answer, if any, tells why.
-  if (written.error == EPIPE) return awaitAnswer('\0');
+  if (written.error == EPIPE) return awaitAnswer('\0', waited_);
   return written.error != 0 ? PrinterFault::kIoError : written.fault;
 }
 
@@ -314,11 +357,13 @@ PrinterFault PrintSystemPrinter::send(std::string_view bytes) {
   if (helper_ < 0) {
     const PrinterFault started = start();
     if (started != PrinterFault::kNone) return end(started);
-    const PrinterFault created = awaitAnswer(kJobCreated);
+    const PrinterFault created = awaitAnswer(kJobCreated, waited_);
+    if (created == PrinterFault::kBreak) return breakOff();
     if (created != PrinterFault::kNone) return end(created);
     jobCreated_ = true;
   }
   const PrinterFault sent = deliver(copyRecord(bytes));
+  if (sent == PrinterFault::kBreak) return breakOff();
   if (sent != PrinterFault::kNone) return end(sent);
   return PrinterFault::kNone;
 }
@@ -331,7 +376,7 @@ PrinterFault PrintSystemPrinter::finish() {
   if (fault == PrinterFault::kNone) {
     close(copy_);
     copy_ = -1;
-    fault = awaitAnswer(kJobAccepted);
+    fault = awaitAnswer(kJobAccepted, waited_);
   }
   if (fault == PrinterFault::kNone) jobCreated_ = false;  // nothing to cancel
   return end(fault);
@@ -340,6 +385,33 @@ PrinterFault PrintSystemPrinter::finish() {
 char PrintSystemPrinter::stopHelper() {
   if (helper_ < 0) return '\0';
   beforeEnd_.reset();
+  (void)letHelperEnd(std::nullopt);
+  // The helper is not reaped yet, so its group is still its own.
+  kill(-helper_, SIGKILL);
+  onSignal_.reset();
+  while (waitpid(helper_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  close(answers_);
+  answers_ = -1;
+  close(life_);
+  life_ = -1;
+  helper_ = -1;
+  return std::exchange(lastWord_, '\0');
+}
+
+// Ctrl+C before the copy was complete: nothing can have printed. The run
+// is broken off at once, the helper told to stop; what it still has to
+// cancel it does meanwhile, and the program waits for it at its end.
+PrinterFault PrintSystemPrinter::breakOff() {
+  fault_ = PrinterFault::kBreak;
+  done_ = true;
+  if (letHelperEnd(heartbeatOf(patience_.quiet))) (void)stopHelper();
+  return fault_;
+}
+
+bool PrintSystemPrinter::letHelperEnd(
+    std::optional<PrinterClock::duration> within) {
+  if (helper_ < 0) return true;  // no process group to signal
   if (copy_ >= 0) {
     // A copy that ends without its last record is broken off; the helper
     // cancels its job and ends.
@@ -356,39 +428,31 @@ char PrintSystemPrinter::stopHelper() {
   if (gaveUp) kill(-helper_, SIGTERM);
   // Whatever it answered, the helper may still cancel a job it could not
   // finish; it is let end by itself, each of its requests with the
-  // patience it has on the print system, and all of it within the bound
-  // of the whole copy. Its last word tells how its job ended.
-  char last = '\0';
-  {
-    PrinterWaitTime waited(
-        {patience_.quiet + helperMargin(patience_.quiet), patience_.whole});
-    for (;;) {
-      char byte = 0;
-      const ssize_t n = read(answers_, &byte, 1);
-      if (n == 0) break;
-      if (n == 1) {
-        waited.renew();
-        if (byte != kProgress) last = byte;
-        continue;
-      }
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN || waitForPrinter({answers_}, waited, unwatched()) !=
-                                 PrinterFault::kNone) {
-        break;
-      }
+  // patience it has on the print system, all of it within its time of
+  // settling and what is left of the whole copy's bound (progress renews
+  // the patience, never these). Its last word tells how its job ended.
+  const auto margin = helperMargin(patience_.quiet);
+  const auto settle = settleTimeOf(patience_.quiet) + margin;
+  PrinterClock::duration bound =
+      std::min<PrinterClock::duration>(settle, waited_.wholeLeft());
+  if (within) bound = std::min(bound, *within);
+  PrinterWaitTime waited({patience_.quiet + margin,
+                          std::chrono::ceil<std::chrono::milliseconds>(bound)});
+  for (;;) {
+    char byte = 0;
+    const ssize_t n = read(answers_, &byte, 1);
+    if (n == 0) return true;
+    if (n == 1) {
+      waited.renew();
+      if (byte != kProgress) lastWord_ = byte;
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || waitForPrinter({answers_}, waited, unwatched()) !=
+                               PrinterFault::kNone) {
+      return false;
     }
   }
-  // The helper is not reaped yet, so its group is still its own.
-  kill(-helper_, SIGKILL);
-  onSignal_.reset();
-  while (waitpid(helper_, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  close(answers_);
-  answers_ = -1;
-  close(life_);
-  life_ = -1;
-  helper_ = -1;
-  return last;
 }
 
 }  // namespace vornek

@@ -12,21 +12,25 @@
 #include "platform/platform.h"
 #include "posix/printer_wait.h"
 #include "posix/signal_watch.h"
+#include "print_helper/print_protocol.h"
 
 namespace vornek {
 
 /// The patience of the print system: 5 s without a byte of an answer, a
 /// minute for the whole copy. The helper keeps the 5 s on each request and
-/// tells the program that it lives; the program waits on it as long as it
-/// does, within the minute, so that the helper can find out what became
-/// of its job and cancel it before it answers.
-inline constexpr PrinterPatience kPrintSystemPatience{std::chrono::seconds(5),
-                                                      std::chrono::minutes(1)};
+/// the minute on all of its work, and tells the program that it lives; the
+/// program waits on it as long as it does, within the minute and the
+/// helper's margin, so that the helper can find out what became of its job
+/// and cancel it before it answers. Once the program has stopped waiting,
+/// it gives the helper the time of settling, within the same bound.
+inline constexpr PrinterPatience kPrintSystemPatience{
+    std::chrono::seconds(5), wholeBoundOf(std::chrono::seconds(5))};
 
 /// While it lives, an ending signal that would end the program by its
 /// default action (a run without the terminal's signal watch, from a pipe
 /// say) first stops the helper `helper`, waits for its end as long as
-/// `patience` allows while it answers on `answers`, and then ends the
+/// `patience` allows while it answers on `answers` (the time of settling,
+/// within the whole copy's bound counted from now), and then ends the
 /// program by the signal all the same. A signal already caught or ignored
 /// is left alone.
 class HelperStopOnSignal {
@@ -66,16 +70,27 @@ class PrintSystemPrinter final : public PrinterPort {
   PrinterFault finish() override;
 
  private:
-  PrinterFault start();
+  /// Starts the helper; with `askTheQueue`, its short run that asks the
+  /// queue about the job with the run's mark.
+  PrinterFault start(bool askTheQueue = false);
   PrinterFault deliver(std::string_view record);
-  PrinterFault awaitAnswer(char expected);
+  /// Waits for the helper's answer `expected` within `waited`.
+  PrinterFault awaitAnswer(char expected, PrinterWaitTime& waited);
+  /// The helper ended without its answer: what the queue says of the job.
+  PrinterFault helperGone();
   PrinterFault end(PrinterFault outcome);
   /// The program ends before the copy is done: the helper is stopped.
   void abandon();
   /// Stops the helper and waits for its end; its last answer, if any.
   char stopHelper();
+  /// Breaks the copy off at once for Ctrl+C; the helper ends meanwhile.
+  PrinterFault breakOff();
+  /// Tells a helper given up on to stop and reads its answers until it
+  /// ends (true), within its time of settling and `within`.
+  bool letHelperEnd(std::optional<PrinterClock::duration> within);
 
   std::string helperPath_;
+  std::string mark_;  ///< of the run's job, made when the helper starts
   BreakWatch& watch_;
   PrinterPatience patience_;
   PrinterWaitTime waited_;  ///< over the whole copy
@@ -86,6 +101,8 @@ class PrintSystemPrinter final : public PrinterPort {
   std::optional<BeforeSignalEnd> beforeEnd_;    ///< while the helper runs
   std::optional<HelperStopOnSignal> onSignal_;  ///< while the helper runs
   bool jobCreated_ = false;
+  bool askingQueue_ = false;
+  char lastWord_ = '\0';  ///< the helper's last answer while it ends
   bool done_ = false;
   PrinterFault fault_ = PrinterFault::kNone;
 };

@@ -1,8 +1,11 @@
 #ifndef VORNEK_PRINT_HELPER_PRINT_PROTOCOL_H_
 #define VORNEK_PRINT_HELPER_PRINT_PROTOCOL_H_
 
+#include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -11,12 +14,17 @@
 namespace vornek {
 
 // How the program and its print helper talk. The program starts the
-// helper with two arguments: its patience in milliseconds, and a
-// descriptor that the program alone holds the other end of, so that the
-// helper sees the program's end, however it comes. The program writes the
-// copy to the helper's standard input as records: the number of bytes in
-// decimal and a line feed, then the bytes; the empty record "0\n" says the
-// copy is complete. The helper answers on its standard output with single
+// helper with three arguments: its patience in milliseconds, a descriptor
+// that the program alone holds the other end of, so that the helper sees
+// the program's end, however it comes, and the mark of the run's job (a
+// job-uuid), so that the job is known by it whatever becomes of the
+// helper. A helper that ends without its answer is followed by a short
+// run of its own, given kAskTheQueue as a fourth argument: it cancels the
+// job with the mark if it is still held, and answers kJobAccepted when the
+// job was released, or a fault (kIoError when nothing will print). The program
+// writes the copy to the helper's standard input as records: the number of
+// bytes in decimal and a line feed, then the bytes; the empty record "0\n" says
+// the copy is complete. The helper answers on its standard output with single
 // bytes: kProgress each time one of its requests of the print system has
 // ended (answered or given up), and at least every heartbeatOf() its
 // patience while it lives, kJobCreated once its job is open, then
@@ -28,12 +36,29 @@ namespace vornek {
 // A request of the print system that hears nothing from it for the
 // patience is a timeout, the silence counted from the last byte heard.
 // After a timeout or a stop the helper finds out what became of its job
-// and cancels it, each question with the whole patience again.
+// and cancels it, within settleTimeOf() the patience, and all of its work
+// within wholeBoundOf() the patience from its start.
 
 /// How often at least the helper tells the program that it lives.
 constexpr std::chrono::milliseconds heartbeatOf(
     std::chrono::milliseconds patience) {
   return patience / 5;
+}
+
+/// The bound of a whole copy, whatever happens in it: the waits for
+/// answers, the cancel and the look for a job whose creation got no answer
+/// (a minute at the patience of 5 s).
+constexpr std::chrono::milliseconds wholeBoundOf(
+    std::chrono::milliseconds patience) {
+  return patience * 12;
+}
+
+/// How long the helper takes at most, once it gave up or was told to stop,
+/// to find out what became of its job and cancel it; within the whole
+/// bound, which keeps this much of itself for it.
+constexpr std::chrono::milliseconds settleTimeOf(
+    std::chrono::milliseconds patience) {
+  return patience * 2;
 }
 
 /// How much longer than its patience the program waits on the helper for
@@ -81,6 +106,37 @@ constexpr PrinterFault faultOfAnswer(char byte) {
     if (a.byte == byte) return a.fault;
   }
   return PrinterFault::kIoError;
+}
+
+/// The fourth argument of the short run that asks the queue.
+inline constexpr std::string_view kAskTheQueue = "ask";
+
+/// A mark that only this run gives its job: a random job-uuid.
+inline std::string newJobMark() {
+  std::random_device random;
+  std::array<unsigned, 4> words{};
+  for (unsigned& word : words) word = random();
+  std::array<char, 64> text{};
+  (void)std::snprintf(text.data(), text.size(),  // it always fits
+                      "urn:uuid:%08x-%04x-4%03x-%04x-%04x%08x", words[0],
+                      words[1] >> 16, words[1] & 0xfffu,
+                      0x8000u | (words[2] >> 18), words[2] & 0xffffu, words[3]);
+  return text.data();
+}
+
+/// Whether `text` is a mark as newJobMark() makes them.
+constexpr bool isJobMark(std::string_view text) {
+  constexpr std::string_view kStart = "urn:uuid:";
+  if (text.size() != kStart.size() + 36 ||
+      text.substr(0, kStart.size()) != kStart) {
+    return false;
+  }
+  for (const char c : text.substr(kStart.size())) {
+    if (!(c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 /// The record that carries `bytes` to the helper.

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -50,20 +51,73 @@ constexpr std::size_t kLargestRecord = 1 << 20;
 
 /// Set when the helper is told to stop: SIGTERM, or the program's end.
 std::atomic<bool> stopRequested{false};
-/// Also set then, for httpConnect2, which looks at a plain int.
+/// Set once the helper settles: a stop no longer breaks its requests off,
+/// the deadline of settling does.
+std::atomic<bool> settling{false};
+/// Set when the request under way is to be broken off, for httpConnect2,
+/// which looks at a plain int.
 volatile int connectCancelled = 0;
-/// The connection of the request under way that a stop breaks off; -1
-/// while none may be.
+/// The connection of the request under way that a stop or a deadline
+/// breaks off; -1 while none may be.
 std::atomic<int> breakableSocket{-1};
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// Async-signal-safe: a shut-down socket ends libcups' wait on it at once.
-void stop() {
-  stopRequested.store(true);
+// Async-signal-safe: a shut-down socket ends libcups' wait on it at once,
+// and the flag a connect under way.
+void breakRequest() {
   connectCancelled = 1;
   const int fd = breakableSocket.load();
   if (fd >= 0) shutdown(fd, SHUT_RDWR);
+}
+
+void stop() {
+  stopRequested.store(true);
+  if (!settling.load()) breakRequest();
+}
+
+using Clock = std::chrono::steady_clock;
+
+/// The deadline of what the helper does now, its work or its settling:
+/// once it has passed, the request under way is broken off and no further
+/// one is made. The watch on it and the helper's steps share it.
+class Deadline {
+ public:
+  /// From now on the deadline is `due`, not yet passed.
+  void set(Clock::time_point due) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    due_ = due;
+    passed_ = false;
+    connectCancelled = 0;
+  }
+  /// Breaks the request under way off once the deadline has passed.
+  void check() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (passed_ || Clock::now() < due_) return;
+    passed_ = true;
+    breakRequest();
+  }
+  bool passed() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return passed_;
+  }
+
+ private:
+  std::mutex mutex_;
+  Clock::time_point due_ = Clock::time_point::max();
+  bool passed_ = false;
+};
+
+Deadline deadline;
+
+/// Keeps the deadline, looking at it every `tick`.
+void keepDeadline(milliseconds tick) {
+  std::thread([tick] {
+    for (;;) {
+      std::this_thread::sleep_for(tick);
+      deadline.check();
+    }
+  }).detach();
 }
 
 extern "C" void noteStop(int /*signal*/) {
@@ -96,7 +150,12 @@ void beatHeart(milliseconds period) {
 }
 
 struct CloseHttp {
-  void operator()(http_t* http) const { httpClose(http); }
+  void operator()(http_t* http) const {
+    // Nothing may shut its descriptor down once it is closed and reused.
+    int fd = httpGetFd(http);
+    breakableSocket.compare_exchange_strong(fd, -1);
+    httpClose(http);
+  }
 };
 struct FreeDest {
   void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
@@ -125,27 +184,34 @@ enum class Reply { kAnswered, kLost, kStopped };
 /// from the last byte heard (libcups' timeout of the connection is the
 /// patience, and each of its waits is for the next piece of the answer).
 /// A stop breaks the request under way off at once by shutting its
-/// connection down. After a lost answer or a stop the helper settles: it
-/// finds out what became of its job and cancels it, each question with
-/// the whole patience again, and no stop breaks that off.
+/// connection down (a connect under way by its flag). All of the work has
+/// the whole bound less the time of settling: after a lost answer, a stop
+/// or that deadline the helper settles: it finds out what became of its
+/// job and cancels it, each question with the whole patience again, all of
+/// them within the time of settling and the whole bound; a stop no longer
+/// breaks that off, its deadline does.
 class PrintSystem {
  public:
-  explicit PrintSystem(milliseconds patience) : patience_(patience) {}
+  /// The print system with `patience` for each request, and `whole` for
+  /// all of them.
+  PrintSystem(milliseconds patience, milliseconds whole)
+      : patience_(patience), end_(Clock::now() + whole) {
+    deadline.set(end_ - std::min(whole, settleTimeOf(patience)));
+  }
 
-  /// A new connection, or none when the print system is out of reach or
-  /// the helper was told to stop before settling.
+  /// A new connection, or none when the print system is out of reach, or
+  /// the helper was told to stop or its deadline passed.
   Http connect() {
-    Http http(httpConnect2(
-        cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-        static_cast<int>(patience_.count()),
-        settling_ ? nullptr : const_cast<int*>(&connectCancelled)));
+    if (over()) return nullptr;
+    Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
+                           cupsEncryption(), 1,
+                           static_cast<int>(patience_.count()),
+                           const_cast<int*>(&connectCancelled)));
     if (!http) return http;
     httpSetTimeout(http.get(), std::chrono::duration<double>(patience_).count(),
                    giveUp, this);
-    if (!settling_) {
-      breakableSocket.store(httpGetFd(http.get()));
-      if (stopRequested.load()) return nullptr;
-    }
+    breakableSocket.store(httpGetFd(http.get()));
+    if (over()) return nullptr;
     return http;
   }
 
@@ -153,21 +219,33 @@ class PrintSystem {
   /// hears of every request that ended, answered or not.
   template <typename Call>
   Reply ask(Call call) {
-    if (!settling_ && stopRequested.load()) return Reply::kStopped;
+    brokenOff_ = true;
+    if (stopped()) return Reply::kStopped;
+    if (deadline.passed()) return Reply::kLost;
     lost_ = false;
     call();
     tellProgram(kProgress);
-    if (!settling_ && stopRequested.load()) return Reply::kStopped;
-    return lost_ ? Reply::kLost : Reply::kAnswered;
+    if (stopped()) return Reply::kStopped;
+    brokenOff_ = deadline.passed();
+    return lost_ || brokenOff_ ? Reply::kLost : Reply::kAnswered;
   }
 
+  /// Whether the last request was broken off (by a stop or the deadline),
+  /// so that its connection tells nothing more.
+  bool brokenOff() const { return brokenOff_; }
+  /// Whether the helper may make no further request now.
+  bool over() { return stopped() || deadline.passed(); }
   milliseconds patience() const { return patience_; }
 
   /// From now on the helper finds out what became of its job and cancels
-  /// it; a stop no longer breaks a request off.
+  /// it, within the time of settling: a stop no longer breaks a request
+  /// off.
   void settle() {
+    if (settling_) return;
     settling_ = true;
+    settling.store(true);
     breakableSocket.store(-1);
+    deadline.set(std::min(end_, Clock::now() + settleTimeOf(patience_)));
   }
 
  private:
@@ -177,8 +255,12 @@ class PrintSystem {
     return 0;
   }
 
+  bool stopped() const { return !settling_ && stopRequested.load(); }
+
   milliseconds patience_;
+  Clock::time_point end_;  ///< of the whole bound
   bool lost_ = false;
+  bool brokenOff_ = false;
   bool settling_ = false;
 };
 
@@ -248,7 +330,7 @@ constexpr milliseconds kAskAgain{100};
 Answer settlingQuestion(PrintSystem& system, const std::function<Ipp()>& make,
                         const char* resource) {
   system.settle();
-  const auto due = std::chrono::steady_clock::now() + system.patience();
+  const auto due = Clock::now() + system.patience();
   for (;;) {
     if (const Http http = system.connect()) {
       Answer answer;
@@ -256,22 +338,9 @@ Answer settlingQuestion(PrintSystem& system, const std::function<Ipp()>& make,
           system.ask([&] { answer = doRequest(http.get(), make(), resource); });
       if (answer.ipp || reply == Reply::kLost) return answer;
     }
-    if (std::chrono::steady_clock::now() >= due) return {};
+    if (system.over() || Clock::now() >= due) return {};
     std::this_thread::sleep_for(kAskAgain);
   }
-}
-
-/// A mark that only this run gives its job: a random job-uuid.
-std::string ownJobUuid() {
-  std::random_device random;
-  std::array<unsigned, 4> words{};
-  for (unsigned& word : words) word = random();
-  std::array<char, 64> text{};
-  std::snprintf(text.data(), text.size(),
-                "urn:uuid:%08x-%04x-4%03x-%04x-%04x%08x", words[0],
-                words[1] >> 16, words[1] & 0xfffu, 0x8000u | (words[2] >> 18),
-                words[2] & 0xffffu, words[3]);
-  return text.data();
 }
 
 /// The jobs the helper has made and must cancel unless the print system
@@ -339,14 +408,20 @@ CopyEnd passCopy(http_t* http) {
 /// One copy made into one job, step by step; each step gives its fault.
 class CopyJob {
  public:
-  explicit CopyJob(milliseconds patience)
-      : system_(patience), uuid_(ownJobUuid()), guard_(system_, http_, dest_) {}
+  /// A copy marked `mark` (this run's own when empty) within the whole
+  /// bound of `patience`, or of `whole` when given.
+  CopyJob(milliseconds patience, std::string mark,
+          std::optional<milliseconds> whole = std::nullopt)
+      : system_(patience, whole.value_or(wholeBoundOf(patience))),
+        uuid_(mark.empty() ? newJobMark() : std::move(mark)),
+        guard_(system_, http_, dest_) {}
 
   PrinterFault run() {
     for (const auto step :
          {&CopyJob::reach, &CopyJob::findDestination, &CopyJob::create,
           &CopyJob::send, &CopyJob::finish}) {
       if (stopRequested.load()) return PrinterFault::kBreak;
+      if (deadline.passed()) return PrinterFault::kTimeout;
       const PrinterFault fault = (this->*step)();
       if (fault != PrinterFault::kNone) return fault;
     }
@@ -359,8 +434,9 @@ class CopyJob {
   PrinterFault reach() {
     http_ = system_.connect();
     if (http_) return PrinterFault::kNone;
-    return stopRequested.load() ? PrinterFault::kBreak
-                                : PrinterFault::kUnavailable;
+    if (stopRequested.load()) return PrinterFault::kBreak;
+    return deadline.passed() ? PrinterFault::kTimeout
+                             : PrinterFault::kUnavailable;
   }
 
   // The destination, as every client finds it, with its saved options
@@ -393,8 +469,11 @@ class CopyJob {
   }
 
   // A job held until its document is complete, with the options `lp -d
-  // DEST` would send (the destination's own), marked as this run's.
+  // DEST` would send (the destination's own), marked as this run's. A hold
+  // that the user saved or the queue sets by default is kept for the end.
   PrinterFault create() {
+    const std::string_view hold = option(*dest_, "job-hold-until");
+    if (!hold.empty() && hold != "no-hold") hold_ = hold;
     cups_option_t* options = nullptr;
     int count = 0;
     for (int i = 0; i < dest_->num_options; ++i) {
@@ -436,26 +515,75 @@ class CopyJob {
   }
 
   // No job id came back: the job, if it is there, is the user's one job
-  // on the queue that carries this run's mark; it is cancelled.
+  // on the queue that carries this run's mark; it is cancelled. The request
+  // may still be on its way to the print server, so the look is repeated
+  // until the server can no longer be acting on it: until it has closed the
+  // request's connection (told that nothing more comes) and a look after
+  // that finds nothing, or, where the connection tells nothing (broken off
+  // by a stop), until the time of settling is spent.
   void findLostJob() {
+    const int fd = http_ && !system_.brokenOff() ? httpGetFd(http_.get()) : -1;
+    // The server is told that nothing more comes, and closes.
+    if (fd >= 0 && shutdown(fd, SHUT_WR) != 0) return;
+    for (;;) {
+      const bool closed = fd >= 0 && closedByServer(fd);
+      const std::optional<MarkedJob> job = lookForMarkedJob(false);
+      if (job) guard_.add(job->id);
+      if (job || closed || system_.over()) return;
+      std::this_thread::sleep_for(heartbeatOf(system_.patience()));
+    }
+  }
+
+  /// Whether the print server has closed the connection on `fd`; what it
+  /// still sent there goes unread.
+  static bool closedByServer(int fd) {
+    std::array<char, 4096> bytes{};
+    for (;;) {
+      const ssize_t n = recv(fd, bytes.data(), bytes.size(), MSG_DONTWAIT);
+      if (n > 0) continue;
+      if (n == 0) return true;
+      if (errno == EINTR) continue;
+      return errno != EAGAIN && errno != EWOULDBLOCK;
+    }
+  }
+
+  /// The job with this run's mark, as the print system tells of it.
+  struct MarkedJob {
+    int id = 0;
+    int state = 0;
+  };
+
+  /// One look for the job with this run's mark among the user's jobs not
+  /// yet done, or among all of them with `all`; nothing when it is not
+  /// there or the print system did not answer.
+  std::optional<MarkedJob> lookForMarkedJob(bool all) {
+    answeredLook_ = false;
     const Answer jobs = settlingQuestion(
         system_,
         [&] {
           Ipp request = printerRequest(IPP_OP_GET_JOBS, *dest_);
           ippAddBoolean(request.get(), IPP_TAG_OPERATION, "my-jobs", 1);
-          static const char* const kWanted[] = {"job-id", "job-uuid"};
+          if (all) {
+            ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
+                         "which-jobs", nullptr, "all");
+          }
+          static const char* const kWanted[] = {"job-id", "job-uuid",
+                                                "job-state"};
           ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD,
-                        "requested-attributes", 2, nullptr, kWanted);
+                        "requested-attributes", 3, nullptr, kWanted);
           return request;
         },
         "/");
-    if (!jobs.ipp) return;
+    if (!jobs.ipp) return std::nullopt;
+    // No job at all is an answer too.
+    answeredLook_ = jobs.ok() || jobs.status == IPP_STATUS_ERROR_NOT_FOUND;
     // One group of attributes a job, in no set order.
-    int id = 0;
+    MarkedJob job;
     bool ours = false;
+    std::optional<MarkedJob> found;
     const auto endOfJob = [&] {
-      if (ours && id != 0) guard_.add(id);
-      id = 0;
+      if (ours && job.id != 0) found = job;
+      job = {};
       ours = false;
     };
     for (ipp_attribute_t* a = ippFirstAttribute(jobs.ipp.get()); a != nullptr;
@@ -464,15 +592,58 @@ class CopyJob {
       if (name == nullptr) {
         endOfJob();
       } else if (std::strcmp(name, "job-id") == 0) {
-        id = ippGetInteger(a, 0);
+        job.id = ippGetInteger(a, 0);
+      } else if (std::strcmp(name, "job-state") == 0) {
+        job.state = ippGetInteger(a, 0);
       } else if (std::strcmp(name, "job-uuid") == 0) {
         const char* uuid = ippGetString(a, 0, nullptr);
         ours = uuid != nullptr && uuid_ == uuid;
       }
     }
     endOfJob();
+    return found;
   }
 
+ public:
+  /// For a program whose helper ended without its answer: what became of
+  /// the job with the run's mark. A job still held is cancelled (nothing
+  /// then prints); kNone when the job was released, kIoError when nothing
+  /// will print, kTimeout when the print system could not tell.
+  PrinterFault settleByMark() {
+    system_.settle();
+    if (reach() != PrinterFault::kNone ||
+        findDestination() != PrinterFault::kNone) {
+      return PrinterFault::kTimeout;
+    }
+    http_.reset();
+    const std::optional<MarkedJob> job = lookForMarkedJob(true);
+    guard_.accepted();  // what is cancelled, is cancelled here
+    if (!job) {
+      return answeredLook_ ? PrinterFault::kIoError : PrinterFault::kTimeout;
+    }
+    switch (job->state) {
+      case IPP_JSTATE_PENDING:
+      case IPP_JSTATE_PROCESSING:
+      case IPP_JSTATE_STOPPED:
+      case IPP_JSTATE_COMPLETED:
+        return PrinterFault::kNone;
+      case IPP_JSTATE_HELD:
+        break;
+      default:
+        return PrinterFault::kIoError;
+    }
+    job_ = job->id;
+    const Answer cancelled = askAboutJob(IPP_OP_CANCEL_JOB);
+    if (cancelled.ok()) return PrinterFault::kIoError;
+    // Refused: released meanwhile, or cancelled; the state tells.
+    const int state = jobState(askAboutJob(IPP_OP_GET_JOB_ATTRIBUTES));
+    if (state == 0 || state == IPP_JSTATE_HELD) return PrinterFault::kTimeout;
+    return state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED
+               ? PrinterFault::kIoError
+               : PrinterFault::kNone;
+  }
+
+ private:
   // The copy, as the job's one document, text/plain, the last one.
   PrinterFault send() {
     Ipp request = jobRequest(IPP_OP_SEND_DOCUMENT, *dest_, job_);
@@ -509,6 +680,7 @@ class CopyJob {
   // release went out, the helper cancels the job, and a job that is done
   // before the cancel comes was printed.
   PrinterFault finish() {
+    if (!hold_.empty()) return keepHold();
     Answer released;
     const Reply reply = system_.ask([&] {
       released = doRequest(
@@ -516,12 +688,17 @@ class CopyJob {
     });
     // Released is released, also when a stop came meanwhile.
     if (reply != Reply::kLost && released.ok()) return PrinterFault::kNone;
+    // Broken off by the deadline while the answer was still coming: the
+    // print server took the whole release and answers, too slowly to hear.
+    const bool stillAnswering = reply == Reply::kLost && system_.brokenOff();
     http_.reset();
     if (reply == Reply::kStopped) return cancelReleased();
     // Lost, half an answer or a refusal: the job's state tells whether the
     // release took.
     const int state = jobState(askAboutJob(IPP_OP_GET_JOB_ATTRIBUTES));
-    if (state == 0) return PrinterFault::kTimeout;
+    if (state == 0) {
+      return stillAnswering ? PrinterFault::kNone : PrinterFault::kTimeout;
+    }
     if (state == IPP_JSTATE_HELD) {
       return reply == Reply::kLost ? PrinterFault::kTimeout
                                    : PrinterFault::kIoError;
@@ -530,6 +707,22 @@ class CopyJob {
       return PrinterFault::kIoError;
     }
     return PrinterFault::kNone;  // pending, processing or done: released
+  }
+
+  // The whole job is left held as the user or the queue asked: until
+  // released by hand for "indefinite" (as it was created), else until the
+  // time asked for. Either way the copy is queued whole, as with `lp`.
+  PrinterFault keepHold() {
+    if (hold_ == "indefinite") return PrinterFault::kNone;
+    const Reply reply = system_.ask([&] {
+      Ipp request = jobRequest(IPP_OP_SET_JOB_ATTRIBUTES, *dest_, job_);
+      ippAddString(request.get(), IPP_TAG_JOB, IPP_TAG_KEYWORD,
+                   "job-hold-until", nullptr, hold_.c_str());
+      (void)doRequest(http_.get(), std::move(request), "/jobs/");
+    });
+    // Without the time it is held indefinitely: whole, and held still.
+    return reply == Reply::kStopped ? PrinterFault::kBreak
+                                    : PrinterFault::kNone;
   }
 
   PrinterFault cancelReleased() {
@@ -551,7 +744,9 @@ class CopyJob {
   Dest dest_;
   std::string resource_;  ///< the queue's, on the print server
   std::string uuid_;      ///< this run's mark on its job
+  std::string hold_;      ///< the hold asked for the job; empty for none
   int job_ = 0;
+  bool answeredLook_ = false;  ///< the last look for the mark was answered
   JobGuard guard_;  ///< last, so that it cancels with all the rest still there
 };
 
@@ -578,8 +773,9 @@ std::optional<int> positive(std::string_view text) {
 }  // namespace
 }  // namespace vornek
 
-// The program gives its patience in milliseconds, and the descriptor whose
-// end is its own end.
+// The program gives its patience in milliseconds, the descriptor whose end
+// is its own end, the run's mark for its job and, for the short run that
+// asks the queue about that job, kAskTheQueue.
 int main(int argc, char** argv) {
   using vornek::positive;
   // A program that went away is told by a failed write, not by a signal.
@@ -606,10 +802,20 @@ int main(int argc, char** argv) {
     if (ms && *ms > 0) patience = std::chrono::milliseconds(*ms);
   }
   vornek::beatHeart(vornek::heartbeatOf(patience));
+  vornek::keepDeadline(std::max(std::chrono::milliseconds(1), patience / 20));
+  // The run's mark, when the program gives it; and whether this is the
+  // short run that asks the queue about the job with it.
+  std::string mark;
+  if (argc > 3 && vornek::isJobMark(argv[3])) mark = argv[3];
+  const bool askTheQueue =
+      !mark.empty() && argc > 4 && argv[4] == vornek::kAskTheQueue;
   vornek::PrinterFault outcome = vornek::PrinterFault::kNone;
   {
-    vornek::CopyJob job(patience);
-    outcome = job.run();
+    vornek::CopyJob job(patience, mark,
+                        askTheQueue
+                            ? std::optional(vornek::settleTimeOf(patience))
+                            : std::nullopt);
+    outcome = askTheQueue ? job.settleByMark() : job.run();
     vornek::answerProgram(outcome);
   }  // the guard cancels here what was not accepted
   return outcome == vornek::PrinterFault::kNone ? 0 : 1;

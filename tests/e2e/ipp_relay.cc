@@ -34,8 +34,10 @@ bool takeAll(int from, std::string& got) {
   }
 }
 
-void sendAll(int to, const std::string& bytes) {
-  (void)!send(to, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+// Whether all of `bytes` went.
+bool sendAll(int to, const std::string& bytes) {
+  return send(to, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+         static_cast<ssize_t>(bytes.size());
 }
 
 // The IPP operation of a request that starts with `request`, once its
@@ -82,6 +84,7 @@ std::size_t statusAt(const std::string& answer) {
 
 IppRelay::IppRelay(const std::string& path, std::string target, RelayRule rule)
     : listener_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+      path_(path),
       target_(std::move(target)),
       rule_(rule) {
   const sockaddr_un address = addressOf(path);
@@ -106,6 +109,10 @@ bool IppRelay::saw(int operation) const {
   return (operations_.load() >> bitOf(operation)) & 1;
 }
 
+bool IppRelay::delivered(int operation) const {
+  return (delivered_.load() >> bitOf(operation)) & 1;
+}
+
 void IppRelay::continueServer() {
   if (stopped_.exchange(false)) kill(rule_.server, SIGCONT);
 }
@@ -115,11 +122,14 @@ void IppRelay::serve() {
   while (!stop_) {
     std::vector<pollfd> fds{{listener_, POLLIN, 0}};
     for (const Link& link : links_) {
-      fds.push_back({link.client, POLLIN, 0});
+      fds.push_back({link.clientDone ? -1 : link.client, POLLIN, 0});
       fds.push_back({link.server, POLLIN, 0});
     }
     const int ready = poll(fds.data(), fds.size(), 10);
-    for (Link& link : links_) passLate(link);
+    for (Link& link : links_) {
+      passHeld(link);
+      passLate(link);
+    }
     if (ready <= 0) continue;
     // Only the links that were polled; a new one joins the next round.
     const std::size_t polled = (fds.size() - 1) / 2;
@@ -159,9 +169,17 @@ void IppRelay::accept() {
 void IppRelay::fromClient(Link& link, bool& open) {
   std::string bytes;
   open = takeAll(link.client, bytes);
+  if (!open && rule_.action == RelayAction::kHoldBack) {
+    // The end of the client's requests follows what is held back; the
+    // link lives until the server closes it, as a network's would.
+    open = true;
+    link.clientDone = true;
+    passHeld(link);
+  }
   // A request starts with its method; the rest of one follows it.
   if (bytes.rfind("POST ", 0) == 0) {
     link.request.clear();
+    link.operation = -1;
     link.chosen = false;
     link.asked = true;
     link.swallowing = false;
@@ -175,14 +193,31 @@ void IppRelay::fromClient(Link& link, bool& open) {
         (rule_.operation == 0 || operation == rule_.operation)) {
       link.chosen = true;
       if (rule_.operation != 0) seen_ = true;
+      if (rule_.action == RelayAction::kTrickle) trickling_ = true;
     }
-    if (operation >= 0) operations_ |= 1ull << bitOf(operation);
+    if (operation >= 0) {
+      operations_ |= 1ull << bitOf(operation);
+      link.operation = operation;
+    }
     if (rule_.action == RelayAction::kSwallow) {
       // Held back until the operation is known; then it goes, or not.
       if (operation < 0) return;
       link.swallowing = link.chosen;
       bytes = link.request;
     }
+    if (rule_.action == RelayAction::kHoldBack) {
+      if (operation < 0) return;
+      bytes = link.request;
+      if (link.chosen) {
+        link.held = std::move(bytes);
+        link.heldDue = std::chrono::steady_clock::now() + rule_.delay;
+        return;
+      }
+    }
+  }
+  if (!link.held.empty()) {
+    link.held += bytes;
+    return;
   }
   if (link.swallowing) return;
   sendAll(link.server, bytes);
@@ -220,6 +255,13 @@ void IppRelay::fromServer(Link& link, bool& open) {
     open = false;
     return;
   }
+  constexpr std::string_view kInterim = "HTTP/1.1 100 Continue\r\n\r\n";
+  if (link.chosen && rule_.action == RelayAction::kDelay &&
+      rule_.interimAtOnce && link.asked && bytes.rfind(kInterim, 0) == 0) {
+    sendAll(link.client, std::string(kInterim));
+    bytes.erase(0, kInterim.size());
+    if (bytes.empty()) return;
+  }
   if (link.chosen && rule_.action == RelayAction::kDelay &&
       std::exchange(link.asked, false)) {
     link.due = std::chrono::steady_clock::now() + rule_.delay;
@@ -228,11 +270,24 @@ void IppRelay::fromServer(Link& link, bool& open) {
   passLate(link);
 }
 
+void IppRelay::passHeld(Link& link) const {
+  if (link.server < 0) return;
+  if (!link.held.empty()) {
+    if (std::chrono::steady_clock::now() < link.heldDue) return;
+    sendAll(link.server, std::exchange(link.held, {}));
+  }
+  if (link.clientDone) (void)shutdown(link.server, SHUT_WR);  // again is fine
+}
+
 void IppRelay::passLate(Link& link) const {
+  const bool inPieces = rule_.pieceBytes != 0 &&
+                        (rule_.action != RelayAction::kTrickle || trickling_);
   while (!link.late.empty() && link.client >= 0 &&
          std::chrono::steady_clock::now() >= link.due) {
-    if (rule_.pieceBytes == 0) {
-      sendAll(link.client, link.late);
+    if (!inPieces) {
+      if (sendAll(link.client, link.late) && link.operation >= 0) {
+        delivered_ |= 1ull << bitOf(link.operation);
+      }
       link.late.clear();
       return;
     }

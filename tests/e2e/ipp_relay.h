@@ -21,6 +21,10 @@ enum class RelayAction {
   kRefuse,    ///< the answer comes with its status made a refusal
               ///< (client-error-bad-request), all else kept
   kSwallow,   ///< the request never reaches the server nor is answered
+  kHoldBack,  ///< the request reaches the server `delay` after it came,
+              ///< also when the client has given up on it meanwhile
+  kTrickle,   ///< from the request on, every answer comes in pieces of
+              ///< `pieceBytes`, each `pieceGap` after the one before
 };
 
 /// What the relay does, and to which answers.
@@ -33,10 +37,14 @@ struct RelayRule {
   pid_t server = -1;  ///< stopped for kStop, continued by continueServer()
   /// Every answer (but the one the rule withholds) comes this late.
   std::chrono::milliseconds everyAnswerLate{0};
-  /// Every answer comes in pieces of this many bytes, each `pieceGap`
-  /// after the one before; 0 for as it comes.
+  /// Every answer (from the rule's request on, for kTrickle) comes in
+  /// pieces of this many bytes, each `pieceGap` after the one before; 0 for
+  /// as it comes.
   std::size_t pieceBytes = 0;
   std::chrono::milliseconds pieceGap{0};
+  /// For kDelay: an interim "100 Continue" goes at once, and the delay is
+  /// the final answer's.
+  bool interimAtOnce = false;
 };
 
 /// A print server in front of a real one's socket: requests go on at once,
@@ -53,6 +61,8 @@ class IppRelay {
   IppRelay& operator=(const IppRelay&) = delete;
 
   bool listening() const { return listening_; }
+  /// The socket it listens on.
+  const std::string& path() const { return path_; }
   /// Lets a server stopped by the rule go on.
   void continueServer();
   /// The server stopped by the rule has been ended: nothing to continue.
@@ -61,18 +71,25 @@ class IppRelay {
   bool sawOperation() const { return seen_; }
   /// Whether `operation` was seen at all.
   bool saw(int operation) const;
+  /// Whether a whole answer to `operation` reached a client still there
+  /// (answers that come in pieces are not counted).
+  bool delivered(int operation) const;
 
  private:
   struct Link {
     int client = -1;
     int server = -1;
     std::string request;      ///< the start of the request being read
+    int operation = -1;       ///< the request's, once known
     bool chosen = false;      ///< the request is the rule's
     bool asked = false;       ///< a request began since the last answer
     bool swallowing = false;  ///< the request goes nowhere
     std::string late;         ///< answer bytes held back until `due`
     std::chrono::steady_clock::time_point due;
     std::string refusing;  ///< the rule's answer until its status is there
+    std::string held;      ///< the request held back until `heldDue`
+    std::chrono::steady_clock::time_point heldDue;
+    bool clientDone = false;  ///< the client sends nothing more
   };
 
   void serve();
@@ -80,8 +97,10 @@ class IppRelay {
   void fromClient(Link& link, bool& open);
   void fromServer(Link& link, bool& open);
   void passLate(Link& link) const;
+  void passHeld(Link& link) const;
 
   int listener_;
+  std::string path_;
   std::string target_;
   RelayRule rule_;
   bool listening_ = false;
@@ -89,7 +108,10 @@ class IppRelay {
   std::atomic<bool> seen_{false};
   std::atomic<bool> stopped_{false};
   std::atomic<unsigned long long> operations_{0};  ///< bit of each seen
+  /// Bit of each whose answer was delivered.
+  mutable std::atomic<unsigned long long> delivered_{0};
   bool stoppedOnce_ = false;  ///< only the relay's thread touches it
+  bool trickling_ = false;    ///< only the relay's thread touches it
   std::vector<Link> links_;
   std::thread thread_;
 };

@@ -1,8 +1,10 @@
 // The built program printing through a real print system: a private cupsd
 // of the test's own, reached through the standard CUPS_SERVER variable.
+#include <arpa/inet.h>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -722,29 +725,65 @@ INSTANTIATE_TEST_SUITE_P(
 // only once the helper has cancelled its job and ended, so that the queue
 // holds no held job the moment the run has ended.
 class PipedEndRun : public PrintSystemRun,
-                    public ::testing::WithParamInterface<int> {};
+                    public ::testing::WithParamInterface<int> {
+ protected:
+  // A piped run through a relay by `rule`, sent `signals` when its job is
+  // there (each after the one before is taken): it ends by one of them, its
+  // job cancelled by then.
+  void expectCancelledBeforeTheEnd(const RelayRule& rule,
+                                   std::vector<int> signals) {
+    PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+    ASSERT_EQ("", cupsd.failure());
+    const IppRelay& relay = relayBy(rule);
+    ASSERT_TRUE(relay.listening());
+    PipedOptions options;
+    options.input = kCopyAnswers;
+    PipedRun run(kQuickPrintBinary, options);
+    ASSERT_TRUE(waitUntil([&] { return cupsd.jobs("desk").size() == 1; }, 10));
+    for (const int signal : signals) {
+      if (signal != signals.front()) std::this_thread::sleep_for(kQuick / 20);
+      ASSERT_EQ(0, kill(run.pid(), signal));
+    }
+    // The queue the moment the program is gone (a helper left behind may
+    // hold its output open longer).
+    const std::string stat = "/proc/" + std::to_string(run.pid()) + "/stat";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          const std::string line = fileContents(stat);
+          const std::size_t name = line.rfind(')');
+          return name != std::string::npos && line.size() > name + 2 &&
+                 line[name + 2] == 'Z';
+        },
+        30));
+    const std::vector<TestJob> jobs = cupsd.jobs("desk");
+    const PipedResult r = run.finish(30);
+    EXPECT_NE(signals.end(),
+              std::find(signals.begin(), signals.end(), r.ending.signal))
+        << r.ending.signal;
+    ASSERT_EQ(1u, jobs.size());
+    EXPECT_EQ(IPP_JSTATE_CANCELED, jobs[0].state);
+    // The helper was let live to hear that its cancel took.
+    EXPECT_TRUE(relay.delivered(IPP_OP_CANCEL_JOB));
+  }
+};
 
 TEST_P(PipedEndRun, TheHelperCancelsItsJobBeforeTheProgramIsGone) {
-  const int signal = GetParam();
-  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
-  ASSERT_EQ("", cupsd.failure());
-  ASSERT_TRUE(relayBy(kCreateJobLostAndAllLate).listening());
-  // The program's process id, from a script that becomes the program.
-  const std::string pidFile = cupsd.folder() + "/pid";
-  const std::string script = cupsd.folder() + "/run";
-  ASSERT_TRUE(writeScript(
-      script, "echo $$ > " + pidFile + "\nexec " + kQuickPrintBinary));
-  std::thread end([&] {
-    if (waitUntil([&] { return cupsd.jobs("desk").size() == 1; }, 10)) {
-      kill(std::stoi(fileContents(pidFile)), signal);
-    }
-  });
-  const PipedResult r = runPiped(script, kCopyAnswers, 30);
-  end.join();
-  EXPECT_EQ(signal, r.ending.signal);
-  const std::vector<TestJob> jobs = cupsd.jobs("desk");
-  ASSERT_EQ(1u, jobs.size());
-  EXPECT_EQ(IPP_JSTATE_CANCELED, jobs[0].state);
+  expectCancelledBeforeTheEnd(kCreateJobLostAndAllLate, {GetParam()});
+}
+
+// While the program waits for its helper after an ending signal, every
+// word of the helper renews the wait: on a server that answers each
+// request after most of the patience, the look for the job and its cancel
+// take longer than the patience, and still come.
+TEST_F(PipedEndRun, AfterASignalTheHelpersAnswersRenewTheWait) {
+  expectCancelledBeforeTheEnd({0, RelayAction::kDelay, kQuick * 9 / 10},
+                              {SIGTERM});
+}
+
+// A second ending signal while the program waits for its helper after
+// the first waits itself: the cancel still comes before the end.
+TEST_F(PipedEndRun, ASecondSignalWaitsForTheHelpersCancel) {
+  expectCancelledBeforeTheEnd(kCreateJobLostAndAllLate, {SIGTERM, SIGHUP});
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSignal, PipedEndRun,
@@ -884,5 +923,433 @@ TEST_F(PrintSystemRun, APrintServerRestartedAtEachStep) {
   }
 }
 
+// The print helpers that run and reach the print server `server`.
+std::vector<pid_t> helperProcesses(const std::string& server) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string dir = entry.path().string();
+    const std::string command = fileContents(dir + "/cmdline");
+    if (command.rfind(std::string(kPrintHelperBinary) + '\0', 0) != 0) {
+      continue;
+    }
+    const std::string environment = fileContents(dir + "/environ");
+    if (environment.find("CUPS_SERVER=" + server + '\0') != std::string::npos) {
+      found.push_back(std::stoi(entry.path().filename().string()));
+    }
+  }
+  return found;
+}
+
+int helpersOf(const std::string& server) {
+  return static_cast<int>(helperProcesses(server).size());
+}
+
+// No job of `cupsd`'s desk is held or prints.
+void expectNoJobLeft(const PrivateCupsd& cupsd) {
+  for (const TestJob& job : cupsd.jobs("desk")) {
+    EXPECT_EQ(IPP_JSTATE_CANCELED, job.state) << "job " << job.id;
+    EXPECT_FALSE(cupsd.printed(job.id, 0).has_value()) << job.id;
+  }
+}
+
+constexpr milliseconds kWholeQuick = wholeBoundOf(kQuick);
+
+// Every answer a byte at a time from one request on, far slower than any
+// copy can wait: the run ends within the whole copy's bound and the
+// program's margin, and what it reports, the queue shows. (From Create-Job
+// on, no answer can tell the job's number: that job stays held, as a
+// cancel that never arrives leaves it.)
+struct Trickle {
+  const char* name;
+  int operation;       ///< the first request whose answer trickles
+  const char* report;  ///< "" when the copy prints
+};
+
+class TrickleRun : public PrintSystemRun,
+                   public ::testing::WithParamInterface<Trickle> {};
+
+TEST_P(TrickleRun, TheRunKeepsTheWholeBoundAndTheQueueAgrees) {
+  const Trickle& trickle = GetParam();
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const IppRelay& relay =
+      relayBy({trickle.operation, RelayAction::kTrickle, milliseconds(0), -1,
+               milliseconds(0), 1, kQuick / 2});
+  ASSERT_TRUE(relay.listening());
+  if (trickle.operation == IPP_OP_GET_PRINTER_ATTRIBUTES) {
+    setenv("PRINTER", "desk", 1);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const PipedResult r = runPiped(kQuickPrintBinary, kCopyAnswers, 60);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LE(took, kWholeQuick + helperMargin(kQuick) + kQuick / 4);
+  EXPECT_TRUE(relay.sawOperation());
+  EXPECT_EQ(0, helpersOf(relay.path()));
+  if (trickle.operation != IPP_OP_CREATE_JOB) {
+    expectReportAndQueueAgree(cupsd, r, trickle.report);
+    return;
+  }
+  EXPECT_EQ(0u, lines(r.out).back().rfind("Device timeout in module", 0))
+      << r.out;
+  for (const TestJob& job : cupsd.jobs("desk")) {
+    EXPECT_FALSE(cupsd.printed(job.id, 0).has_value()) << job.id;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FromEachRequestOn, TrickleRun,
+    ::testing::Values(Trickle{"GetDefault", kGetDefault, "Device timeout"},
+                      Trickle{"GetPrinterAttributes",
+                              IPP_OP_GET_PRINTER_ATTRIBUTES, "Device timeout"},
+                      Trickle{"CreateJob", IPP_OP_CREATE_JOB, "Device timeout"},
+                      Trickle{"SendDocument", IPP_OP_SEND_DOCUMENT,
+                              "Device timeout"},
+                      Trickle{"ReleaseJob", IPP_OP_RELEASE_JOB, ""}),
+    [](const ::testing::TestParamInfo<Trickle>& param) {
+      return std::string(param.param.name);
+    });
+
+// Ctrl+C while an answer trickles is seen within a fifth of the patience,
+// and the run ends once the helper has settled, within its time of
+// settling.
+TEST_F(PrintSystemRun, CtrlCDuringATrickleIsSeenAtOnce) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const IppRelay& relay =
+      relayBy({IPP_OP_CREATE_JOB, RelayAction::kTrickle, milliseconds(0), -1,
+               milliseconds(0), 1, kQuick / 2});
+  ASSERT_TRUE(relay.listening());
+  TerminalRun run(kQuickPrintBinary);
+  ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
+  ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, 10));
+  std::this_thread::sleep_for(kQuick);
+  run.type("\x03");
+  EXPECT_TRUE(run.waitForText(
+      "*Break*", std::chrono::duration<double>(kQuick / 5).count() + 0.3))
+      << run.output();
+  ASSERT_TRUE(run.waitForText("Hit any key to return to system", 10));
+  run.type(" ");
+  EXPECT_EQ(130, run.waitForEnd(std::chrono::duration<double>(
+                                    settleTimeOf(kQuick) + kQuick)
+                                    .count())
+                     .code);
+  EXPECT_EQ(0, helpersOf(relay.path()));
+  for (const TestJob& job : cupsd.jobs("desk")) {
+    EXPECT_FALSE(cupsd.printed(job.id, 0).has_value()) << job.id;
+  }
+}
+
+// The program killed from outside while a request of each step waits for
+// its answer (held back for most of the patience, and then given): its
+// helper sees it gone, cancels what it made and ends within its time of
+// settling; no job is left held or printed (but one printed before the
+// kill). With SIGKILL the helper alone can see it; at Send-Document the
+// whole copy has been sent by then, so only the program's end tells.
+struct Kill {
+  const char* name;
+  int signal;
+  int operation;
+};
+
+class KilledProgramRun : public PrintSystemRun,
+                         public ::testing::WithParamInterface<Kill> {};
+
+TEST_P(KilledProgramRun, NoHelperOutlivesItAndNoJobIsLeft) {
+  const Kill& kill = GetParam();
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const IppRelay& relay =
+      relayBy({kill.operation, RelayAction::kDelay, kQuick * 4 / 5, -1,
+               milliseconds(0), 0, milliseconds(0), /*interimAtOnce=*/true});
+  ASSERT_TRUE(relay.listening());
+  setenv("PRINTER", "desk", 1);
+  PipedOptions options;
+  options.input = kCopyAnswers;
+  PipedRun run(kQuickPrintBinary, options);
+  ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, 10));
+  // The document is open at once, and the copy sent.
+  std::this_thread::sleep_for(kQuick / 5);
+  ASSERT_EQ(0, ::kill(run.pid(), kill.signal));
+  const PipedResult r = run.finish(30);
+  EXPECT_EQ(kill.signal, r.ending.signal);
+  EXPECT_TRUE(waitUntil(
+      [&] { return helpersOf(relay.path()) == 0; },
+      std::chrono::duration<double>(settleTimeOf(kQuick) + helperMargin(kQuick))
+          .count()));
+  const std::vector<TestJob> jobs = cupsd.jobs("desk");
+  ASSERT_EQ(1u, jobs.size());
+  if (kill.operation == IPP_OP_RELEASE_JOB &&
+      jobs[0].state == IPP_JSTATE_COMPLETED) {
+    return;  // printed before the helper could take it back
+  }
+  expectNoJobLeft(cupsd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEachStep, KilledProgramRun,
+    ::testing::Values(
+        Kill{"SigkillAtCreateJob", SIGKILL, IPP_OP_CREATE_JOB},
+        Kill{"SigkillAtSendDocument", SIGKILL, IPP_OP_SEND_DOCUMENT},
+        Kill{"SigkillAtReleaseJob", SIGKILL, IPP_OP_RELEASE_JOB},
+        Kill{"SigtermAtCreateJob", SIGTERM, IPP_OP_CREATE_JOB},
+        Kill{"SigtermAtSendDocument", SIGTERM, IPP_OP_SEND_DOCUMENT},
+        Kill{"SigtermAtReleaseJob", SIGTERM, IPP_OP_RELEASE_JOB}),
+    [](const ::testing::TestParamInfo<Kill>& param) {
+      return std::string(param.param.name);
+    });
+
+// The Create-Job request held back on its way to the print server until
+// after the helper gave up on it, by each way of giving up: the job the
+// server then makes is found by its mark and cancelled.
+struct GiveUp {
+  const char* name;
+  int signal;          ///< sent to a piped run; 0: none
+  bool ctrlC = false;  ///< typed at a terminal
+};
+
+class HeldBackCreateJobRun : public PrintSystemRun,
+                             public ::testing::WithParamInterface<GiveUp> {};
+
+TEST_P(HeldBackCreateJobRun, TheLateJobIsFoundAndCancelled) {
+  const GiveUp& giveUp = GetParam();
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  // Past its own give-up (the patience, after libcups' second for an
+  // early answer); half the patience after a stop.
+  const bool stopped = giveUp.signal != 0 || giveUp.ctrlC;
+  const IppRelay& relay = relayBy({IPP_OP_CREATE_JOB, RelayAction::kHoldBack,
+                                   stopped ? kQuick / 2 : kQuick * 9 / 4});
+  ASSERT_TRUE(relay.listening());
+  setenv("PRINTER", "desk", 1);
+  if (giveUp.ctrlC) {
+    TerminalRun run(kQuickPrintBinary);
+    ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
+    ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, 10));
+    run.type("\x03");
+    ASSERT_TRUE(run.waitForText("*Break*", 20)) << run.output();
+    run.type(" ");
+    EXPECT_EQ(130, run.waitForEnd(20).code);
+  } else {
+    PipedOptions options;
+    options.input = kCopyAnswers;
+    PipedRun run(kQuickPrintBinary, options);
+    if (stopped) {
+      ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, 10));
+      ASSERT_EQ(0, kill(run.pid(), giveUp.signal));
+    }
+    const PipedResult r = run.finish(30);
+    if (!stopped) {
+      EXPECT_EQ(0u, lines(r.out).back().rfind("Device timeout in module", 0))
+          << r.out;
+    }
+  }
+  EXPECT_TRUE(waitUntil(
+      [&] { return helpersOf(relay.path()) == 0; },
+      std::chrono::duration<double>(settleTimeOf(kQuick) + helperMargin(kQuick))
+          .count()));
+  // The request held back reaches the server in the end, if it has not.
+  ASSERT_TRUE(waitUntil([&] { return cupsd.jobs("desk").size() == 1; }, 10));
+  expectNoJobLeft(cupsd);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWayOfGivingUp, HeldBackCreateJobRun,
+                         ::testing::Values(GiveUp{"ItsOwnTimeout", 0},
+                                           GiveUp{"Sigterm", SIGTERM},
+                                           GiveUp{"Sigkill", SIGKILL},
+                                           GiveUp{"CtrlC", 0, /*ctrlC=*/true}),
+                         [](const ::testing::TestParamInfo<GiveUp>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// A hold that the user saved, or the queue's default, is kept as `lp`
+// keeps it: the whole copy is queued and left held, and the run is a
+// success; released by hand, it prints whole.
+TEST_F(PrintSystemRun, ASavedHoldIsKeptAsWithLp) {
+  const struct {
+    const char* lpoptions;  ///< the user's saved options, if any
+    const char* lpadmin;    ///< the queue's default, if any
+  } cases[] = {
+      {"Dest desk job-hold-until=indefinite\n", nullptr},
+      {"Dest desk job-hold-until=weekend\n", nullptr},
+      {nullptr, "job-hold-until-default=indefinite"},
+  };
+  for (const auto& c : cases) {
+    PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+    ASSERT_EQ("", cupsd.failure());
+    if (c.lpoptions != nullptr) {
+      std::filesystem::create_directories(cupsd.folder() + "/home/.cups");
+      std::ofstream(cupsd.folder() + "/home/.cups/lpoptions") << c.lpoptions;
+    }
+    if (c.lpadmin != nullptr) {
+      const PipedResult admin = runPiped(
+          "/bin/sh", std::string("exec lpadmin -p desk -o ") + c.lpadmin, 10);
+      ASSERT_EQ(0, admin.ending.code) << admin.err;
+    }
+    SCOPED_TRACE(c.lpoptions != nullptr ? c.lpoptions : c.lpadmin);
+    const PipedResult r = runPiped(kVornekBinary, kCopyAnswers, kRunSeconds);
+    ASSERT_EQ(0, r.ending.code) << r.out;
+    const std::string copy = cupsd.folder() + "/copy";
+    std::ofstream(copy) << copyOf(r.out);
+    const PipedResult lp = runPiped("/bin/sh", "exec lp " + copy, kRunSeconds);
+    ASSERT_EQ(0, lp.ending.code) << lp.err;
+    // Side by side, once neither is on its way any more.
+    std::vector<TestJob> jobs;
+    ASSERT_TRUE(waitUntil([&] {
+      jobs = cupsd.jobs("desk");
+      return jobs.size() == 2 && jobs[0].state != IPP_JSTATE_PENDING &&
+             jobs[0].state != IPP_JSTATE_PROCESSING &&
+             jobs[1].state != IPP_JSTATE_PENDING &&
+             jobs[1].state != IPP_JSTATE_PROCESSING;
+    }));
+    EXPECT_EQ(jobs[1].state, jobs[0].state);
+    if (std::string(c.lpoptions != nullptr ? c.lpoptions : "")
+                .find("indefinite") != std::string::npos ||
+        c.lpadmin != nullptr) {
+      EXPECT_EQ(IPP_JSTATE_HELD, jobs[0].state);
+    }
+    if (jobs[0].state == IPP_JSTATE_HELD) {
+      const PipedResult resume = runPiped(
+          "/bin/sh", "exec lp -i " + std::to_string(jobs[0].id) + " -H resume",
+          kRunSeconds);
+      ASSERT_EQ(0, resume.ending.code) << resume.err;
+    }
+    EXPECT_EQ(copyOf(r.out), cupsd.printed(jobs[0].id).value_or(""));
+  }
+}
+
+// The helper's beat comes at a fifth of the patience it was given: with
+// 200 ms, a progress byte at least every 40 ms while a print server says
+// nothing.
+TEST_F(PrintSystemRun, TheHelpersBeatIsAFifthOfItsPatience) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const std::string path = cupsd.folder() + "/silent";
+  const SilentServer silent(path);
+  ASSERT_TRUE(silent.listening());
+  setenv("CUPS_SERVER", path.c_str(), 1);
+  const std::string script = cupsd.folder() + "/helper";
+  // Its program's end of the pipe stays open a second.
+  ASSERT_TRUE(writeScript(
+      script, std::string("sleep 1 | ") + kPrintHelperBinary + " 200 3 3<&0"));
+  const PipedResult r = runPiped(script, "", 10);
+  // The patience and more, at 40 ms a beat; one progress byte is the
+  // request's own (at the default patience's fifth, a second, that would
+  // be all).
+  EXPECT_GE(std::count(r.out.begin(), r.out.end(), kProgress), 5) << r.out;
+}
+
+// A print server whose connections never complete: its queue of
+// connections is full, so the system drops each further one's first
+// packet, and a connect waits until it gives up.
+class UnreachableServer {
+ public:
+  UnreachableServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(fd_, reinterpret_cast<const sockaddr*>(&address), size) != 0 ||
+        listen(fd_, 0) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    // Connections until one no longer completes.
+    for (int i = 0; i < 8 && full_ == false; ++i) {
+      const int c =
+          ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      fillers_.push_back(c);
+      if (connect(c, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
+        continue;
+      }
+      pollfd p{c, POLLOUT, 0};
+      full_ = errno == EINPROGRESS && poll(&p, 1, 200) == 0;
+    }
+  }
+  ~UnreachableServer() {
+    for (const int c : fillers_) close(c);
+    close(fd_);
+  }
+  UnreachableServer(const UnreachableServer&) = delete;
+  UnreachableServer& operator=(const UnreachableServer&) = delete;
+  /// Whether a connect to it now waits; then port() is where.
+  bool full() const { return full_; }
+  int port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+  bool full_ = false;
+  std::vector<int> fillers_;
+};
+
+// A stop while the helper connects breaks the connect off at once, with
+// the program's real patience of 5 s, which the connect would wait out.
+TEST_F(PrintSystemRun, AStopWhileConnectingEndsTheHelperAtOnce) {
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const UnreachableServer unreachable;
+  ASSERT_TRUE(unreachable.full());
+  setenv("CUPS_SERVER",
+         ("127.0.0.1:" + std::to_string(unreachable.port())).c_str(), 1);
+  const std::string pidFile = cupsd.folder() + "/pid";
+  const std::string script = cupsd.folder() + "/helper";
+  ASSERT_TRUE(writeScript(script, "echo $$ > " + pidFile + "\nexec " +
+                                      kPrintHelperBinary + " 5000"));
+  PipedRun run(script, PipedOptions{});
+  ASSERT_TRUE(waitUntil([&] { return !fileContents(pidFile).empty(); }));
+  // Well into the connect.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto stopped = std::chrono::steady_clock::now();
+  ASSERT_EQ(0, kill(std::stoi(fileContents(pidFile)), SIGTERM));
+  const PipedResult r = run.finish(10);
+  EXPECT_EQ(1, r.ending.code);
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped,
+            std::chrono::milliseconds(kProgramPatienceMs / 2));
+}
+
+// The helper killed while a request of each step waits for its answer:
+// the program learns from the queue what became of the run's job (a held
+// one cancelled, a released one printed) and its report agrees.
+struct HelperKill {
+  const char* name;
+  int operation;
+  const char* report;  ///< "" when the copy prints
+};
+
+class KilledHelperRun : public PrintSystemRun,
+                        public ::testing::WithParamInterface<HelperKill> {};
+
+TEST_P(KilledHelperRun, TheReportAgreesWithTheQueue) {
+  const HelperKill& kill = GetParam();
+  PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
+  ASSERT_EQ("", cupsd.failure());
+  const IppRelay& relay =
+      relayBy({kill.operation, RelayAction::kDelay, kQuick * 4 / 5, -1,
+               milliseconds(0), 0, milliseconds(0), /*interimAtOnce=*/true});
+  ASSERT_TRUE(relay.listening());
+  setenv("PRINTER", "desk", 1);
+  PipedOptions options;
+  options.input = kCopyAnswers;
+  PipedRun run(kQuickPrintBinary, options);
+  ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, 10));
+  std::this_thread::sleep_for(kQuick / 5);
+  const std::vector<pid_t> helpers = helperProcesses(relay.path());
+  ASSERT_EQ(1u, helpers.size());
+  ASSERT_EQ(0, ::kill(helpers[0], SIGKILL));
+  const PipedResult r = run.finish(30);
+  ASSERT_EQ(1u, cupsd.jobs("desk").size());
+  expectReportAndQueueAgree(cupsd, r, kill.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEachStep, KilledHelperRun,
+    ::testing::Values(
+        HelperKill{"AtCreateJob", IPP_OP_CREATE_JOB, "Device unavailable"},
+        HelperKill{"AtSendDocument", IPP_OP_SEND_DOCUMENT, "Device I/O error"},
+        HelperKill{"AtReleaseJob", IPP_OP_RELEASE_JOB, ""}),
+    [](const ::testing::TestParamInfo<HelperKill>& param) {
+      return std::string(param.param.name);
+    });
 }  // namespace
 }  // namespace vornek::testing

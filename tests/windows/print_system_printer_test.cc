@@ -463,7 +463,9 @@ TEST_F(SpoolerPrinterTest, AJobGivenUpOnIsDeletedAtOnce) {
     SpoolerPrinter printer(spooler(), watch, {20ms}, recordStuckEnd());
     EXPECT_EQ(printer.send("Human\r\n"),
               c.broken ? PrinterFault::kBreak : PrinterFault::kTimeout);
-    // The drawing has not come back yet.
+    // The drawing has not come back yet. The deletion's thread may still
+    // be starting when the printer's short wait for it ends.
+    ASSERT_TRUE(script->awaitCall("deleteJob 7"));
     EXPECT_EQ(script->calls(),
               (std::vector<std::string>{"startDocument vornek", "startPage",
                                         "deleteJob 7"}));

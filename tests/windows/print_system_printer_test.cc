@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cwchar>
 #include <functional>
@@ -45,12 +46,14 @@ struct SpoolerScript {
     const std::lock_guard lock(mutex);
     return log;
   }
-  // Waits, bounded, until the log ends with `call`.
+  // Waits, bounded, until the log holds `call`. Not only at its end: the
+  // deletion of a job given up on runs on a thread of its own and may log
+  // its call after the document's last.
   bool awaitCall(const std::string& call) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
       const std::vector<std::string> now = calls();
-      if (!now.empty() && now.back() == call) return true;
+      if (std::find(now.begin(), now.end(), call) != now.end()) return true;
       std::this_thread::sleep_for(1ms);
     }
     return false;

@@ -6,7 +6,7 @@
 
 #include "console/devices.h"
 #include "platform/platform.h"
-#include "posix/printer_wait.h"
+#include "posix/printer_write.h"
 
 namespace vornek {
 

@@ -18,7 +18,7 @@
 #include "install_paths.h"
 #include "posix/descriptors.h"
 #include "posix/own_executable.h"
-#include "posix/printer_wait.h"
+#include "posix/printer_write.h"
 #include "print_helper/print_protocol.h"
 
 // The environment the helper is started with: the program's own. POSIX

@@ -9,7 +9,7 @@
 
 #include "console/devices.h"
 #include "platform/platform.h"
-#include "posix/printer_wait.h"
+#include "posix/printer_write.h"
 #include "posix/signal_watch.h"
 #include "print_helper/print_protocol.h"
 

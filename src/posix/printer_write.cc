@@ -1,4 +1,4 @@
-#include "posix/printer_wait.h"
+#include "posix/printer_write.h"
 
 #include <unistd.h>
 

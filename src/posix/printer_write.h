@@ -1,5 +1,5 @@
-#ifndef VORNEK_POSIX_PRINTER_WAIT_H_
-#define VORNEK_POSIX_PRINTER_WAIT_H_
+#ifndef VORNEK_POSIX_PRINTER_WRITE_H_
+#define VORNEK_POSIX_PRINTER_WRITE_H_
 
 #include <string_view>
 
@@ -25,4 +25,4 @@ struct PrinterWrite {
 
 }  // namespace vornek
 
-#endif  // VORNEK_POSIX_PRINTER_WAIT_H_
+#endif  // VORNEK_POSIX_PRINTER_WRITE_H_

@@ -23,8 +23,10 @@ ChannelStyle screenStyle(const Screen& screen) {
   // own output processing already makes CR LF of an LF.
   const bool crLf = screen.isTerminal() && !screen.turnsLineFeedIntoCrLf();
   style.lineEnd = crLf ? "\r\n" : "\n";
-  if (screen.understandsAnsi())
-    style.clearSequence = std::string(kCursorHome) + std::string(kClearScreen);
+  if (screen.understandsAnsi()) {
+    style.clearSequence =
+        std::string(ControlSequence::kCup) + std::string(ControlSequence::kEd2);
+  }
   return style;
 }
 

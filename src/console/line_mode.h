@@ -10,7 +10,7 @@
 
 namespace vornek {
 
-/// What a keyboard's read of more input came to.
+/// The outcome of a keyboard's read of more input.
 enum class LineFill {
   kMore,   ///< more bytes are in the buffer
   kEnd,    ///< the end of the input
@@ -25,6 +25,18 @@ enum class LineFill {
 KeyboardLine readLineMode(const std::string& buffer, std::size_t& start,
                           LineCutter& cutter,
                           const std::function<LineFill()>& fill);
+
+/// The same for a keyboard whose `fill` reads more into `buffer`, false at
+/// the end of the input or at a break, which `broken` then tells.
+inline KeyboardLine readLineMode(const std::string& buffer, std::size_t& start,
+                                 LineCutter& cutter,
+                                 const std::function<bool()>& fill,
+                                 const bool& broken) {
+  return readLineMode(buffer, start, cutter, [&] {
+    if (fill()) return LineFill::kMore;
+    return broken ? LineFill::kBreak : LineFill::kEnd;
+  });
+}
 
 }  // namespace vornek
 

@@ -1,20 +1,36 @@
 #ifndef VORNEK_PLATFORM_PLATFORM_H_
 #define VORNEK_PLATFORM_PLATFORM_H_
 
-#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <span>
 #include <string_view>
 
 #include "console/devices.h"
+#include "platform/printer_patience.h"
 
 namespace vornek {
 
 // What every platform gives the program: its screen, keyboard and clock,
 // the watch over a printer's waits, its printers and the preparation of
-// the process. src/posix/ and src/windows/ each implement this header; the
-// program's entry point sees a platform only through it.
+// the process. Each platform folder (src/posix/, src/windows/, src/web/)
+// implements this header, each part in a file of the same name in every
+// folder:
+//   terminal                the screen and the keyboard, which is also the
+//                           break watch of SystemDevices
+//   break_watch             unwatched() and the waits on the system's handles
+//   device_printer          devicePrinter's printer
+//   print_system_printer    printSystemPrinter's printer
+//   system_clock            the clock
+//   process.cc              prepareProcess
+//   platform.cc             SystemDevices and the printers' factories
+// A part a platform lacks (a page's device printer) is told in its
+// platform.cc. A folder holds more of its own beside them (signal_watch on
+// POSIX, console_session on Windows, host on the web...). The wait of every
+// printer and its patience (platform/printer_wait.h,
+// platform/printer_patience.h) are the same everywhere and built into each
+// platform's library. The program's entry point sees a platform only
+// through this header.
 
 /// Sets what the whole process needs before a run: a standard handle that
 /// is missing is opened on the null device, so that nothing else takes its
@@ -22,18 +38,7 @@ namespace vornek {
 /// failed write, not a silent death.
 void prepareProcess();
 
-/// How long a printer may keep the run waiting.
-struct PrinterPatience {
-  /// Without taking a character or answering; then "Device timeout".
-  std::chrono::milliseconds quiet = std::chrono::seconds(5);
-  /// For the whole copy however it goes on; max() for no such bound.
-  std::chrono::milliseconds whole = std::chrono::milliseconds::max();
-};
-
-/// The patience of a printer that the run does not wait on for ever.
-inline constexpr PrinterPatience kPrinterPatience{};
-
-/// What the system names a thing that can be waited on by: a descriptor on
+/// The system's name for a thing that can be waited on: a descriptor on
 /// POSIX, a HANDLE on Windows.
 #if defined(_WIN32)
 using NativeHandle = void*;
@@ -49,7 +54,8 @@ struct Waitable {
   enum class For { kReading, kWriting } direction = For::kReading;
 };
 
-/// What a wait through a BreakWatch came to.
+/// The outcome of one wait through a BreakWatch: one of the things waited
+/// on is ready, none is in time, or the user broke the run off.
 struct WaitOutcome {
   enum class Kind {
     kReady,     ///< what[index] is ready
@@ -72,7 +78,7 @@ struct BreakWatch {
                                                 int waitMs) = 0;
 };
 
-/// A watch that only waits, for a device that nobody watches over.
+/// Returns a watch that only waits, for a device that nobody watches over.
 BreakWatch& unwatched();
 
 /// The devices of the machine for one run: the screen on standard output,

@@ -1,10 +1,7 @@
 #include "posix/descriptors.h"
 
 #include <fcntl.h>
-#include <sys/select.h>
 #include <unistd.h>
-
-#include <algorithm>
 
 namespace vornek {
 
@@ -22,74 +19,14 @@ bool openPipe(std::array<int, 2>& ends, bool nonBlocking) {
     const bool set = fcntl(fd, F_SETFD, FD_CLOEXEC) == 0 &&
                      (!nonBlocking || addStatusFlag(fd, O_NONBLOCK));
     if (!set) {
-      close(ends[0]);
-      close(ends[1]);
+      // Never used: nothing was lost should a close fail.
+      (void)close(ends[0]);
+      (void)close(ends[1]);
       ends = {-1, -1};
       return false;
     }
   }
   return true;
-}
-
-int waitForDescriptors(std::span<pollfd> fds, int waitMs) {
-  const bool terminal = std::any_of(
-      fds.begin(), fds.end(),
-      [](const pollfd& p) { return p.fd >= 0 && isatty(p.fd) == 1; });
-  const bool selectReaches =
-      std::all_of(fds.begin(), fds.end(),
-                  [](const pollfd& p) { return p.fd < FD_SETSIZE; });
-  if (!terminal || !selectReaches) {
-    return poll(fds.data(), static_cast<nfds_t>(fds.size()), waitMs);
-  }
-  fd_set readable;
-  fd_set writable;
-  FD_ZERO(&readable);
-  FD_ZERO(&writable);
-  int highest = -1;
-  for (pollfd& p : fds) {
-    p.revents = 0;
-    if (p.fd < 0) continue;
-    if ((p.events & POLLIN) != 0) FD_SET(p.fd, &readable);
-    if ((p.events & POLLOUT) != 0) FD_SET(p.fd, &writable);
-    highest = std::max(highest, p.fd);
-  }
-  timeval limit{};
-  limit.tv_sec = waitMs / 1000;
-  limit.tv_usec = static_cast<suseconds_t>(waitMs % 1000) * 1000;
-  if (select(highest + 1, &readable, &writable, nullptr,
-             waitMs < 0 ? nullptr : &limit) < 0) {
-    return -1;
-  }
-  int ready = 0;
-  for (pollfd& p : fds) {
-    if (p.fd < 0) continue;
-    if ((p.events & POLLIN) != 0 && FD_ISSET(p.fd, &readable)) {
-      p.revents |= POLLIN;
-    }
-    if ((p.events & POLLOUT) != 0 && FD_ISSET(p.fd, &writable)) {
-      p.revents |= POLLOUT;
-    }
-    if (p.revents != 0) ++ready;
-  }
-  return ready;
-}
-
-std::vector<pollfd> pollEntries(std::span<const Waitable> what) {
-  std::vector<pollfd> entries;
-  entries.reserve(what.size());
-  for (const Waitable& w : what) {
-    const short events =
-        w.direction == Waitable::For::kWriting ? POLLOUT : POLLIN;
-    entries.push_back({w.handle, events, 0});
-  }
-  return entries;
-}
-
-WaitOutcome outcomeOf(std::span<const pollfd> entries) {
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].revents != 0) return {WaitOutcome::Kind::kReady, i};
-  }
-  return {};
 }
 
 }  // namespace vornek

@@ -49,7 +49,8 @@ DevicePrinter::DevicePrinter(std::string path, BreakWatch& watch,
     : path_(std::move(path)), watch_(watch), waited_(patience) {}
 
 DevicePrinter::~DevicePrinter() {
-  if (fd_ >= 0) close(fd_);
+  // Each write went out as it was sent: a failed close loses nothing.
+  if (fd_ >= 0) (void)close(fd_);
 }
 
 PrinterFault DevicePrinter::open() {

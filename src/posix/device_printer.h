@@ -6,12 +6,13 @@
 
 #include "console/devices.h"
 #include "platform/platform.h"
-#include "posix/printer_wait.h"
+#include "posix/printer_write.h"
 
 namespace vornek {
 
-/// The failure a parallel port's status bits (LPGETSTATUS) tell of after a
-/// write failed: paper out, off line, the error line, or none of these.
+/// Returns the fault that a parallel port's status bits (LPGETSTATUS) tell
+/// of after a write failed: paper out, off line, the error line, or none
+/// of these (an I/O error).
 PrinterFault faultOfPortStatus(int status);
 
 /// The printer on a device file: opened for appending when the first

@@ -4,39 +4,15 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "posix/descriptors.h"
 #include "posix/device_printer.h"
-#include "posix/posix_terminal.h"
 #include "posix/print_system_printer.h"
 #include "posix/system_clock.h"
+#include "posix/terminal.h"
 
 namespace vornek {
-
-namespace {
-
-struct PlainWait final : BreakWatch {
-  WaitOutcome waitOrBreak(std::span<const Waitable> what, int waitMs) override {
-    std::vector<pollfd> entries = pollEntries(what);
-    // Interrupted or failed: nothing is known; the device tries again.
-    if (waitForDescriptors(entries, waitMs) < 0) {
-      return errno == EINTR ? WaitOutcome{}
-                            : WaitOutcome{WaitOutcome::Kind::kReady, 0};
-    }
-    return outcomeOf(entries);
-  }
-};
-
-}  // namespace
-
-BreakWatch& unwatched() {
-  static PlainWait watch;
-  return watch;
-}
 
 struct SystemDevices::Parts {
   PosixScreen screen{STDOUT_FILENO};

@@ -11,7 +11,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,7 +18,7 @@
 #include "install_paths.h"
 #include "posix/descriptors.h"
 #include "posix/own_executable.h"
-#include "posix/printer_wait.h"
+#include "posix/printer_write.h"
 #include "print_helper/print_protocol.h"
 
 // The environment the helper is started with: the program's own. POSIX
@@ -57,7 +56,7 @@ struct Pipe {
   Pipe() { (void)openPipe(ends, /*nonBlocking=*/false); }
   ~Pipe() {
     for (int fd : ends) {
-      if (fd >= 0) close(fd);
+      if (fd >= 0) (void)close(fd);  // never used: nothing to lose
     }
   }
   Pipe(const Pipe&) = delete;
@@ -96,26 +95,17 @@ struct SpawnSettings {
 /// ended: the first descriptor after the standard ones.
 constexpr int kLifeFd = 3;
 
-bool makeNonBlocking(int fd) {
-  const int flags = fcntl(fd, F_GETFL);
-  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
-
-// What the ending signals' handler needs of the helper, set while a
-// HelperStopOnSignal lives.
+// What the work in the handler of an ending signal needs of the helper,
+// set while a HelperStopOnSignal lives.
 std::atomic<pid_t> helperToStop{-1};
 std::atomic<int> helperAnswers{-1};
 std::atomic<long> helperQuietMs{0};
 std::atomic<long> helperSettleMs{0};
-std::atomic<long> helperEndMs{0};  ///< when the whole copy's bound is spent
+/// When the whole copy's bound is spent, on PrinterClock.
+std::atomic<PrinterClock::rep> helperEnd{0};
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 static_assert(std::atomic<long>::is_always_lock_free);
-
-/// The ending signals whose default action the program may meet: every one
-/// that a process is sent to end it, and the timers'.
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,
-                                  SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                                  SIGPROF, SIGXCPU};
+static_assert(std::atomic<PrinterClock::rep>::is_always_lock_free);
 
 /// `whole` and `margin` more, unless there is no bound.
 std::chrono::milliseconds withMargin(std::chrono::milliseconds whole,
@@ -123,53 +113,59 @@ std::chrono::milliseconds withMargin(std::chrono::milliseconds whole,
   return whole == std::chrono::milliseconds::max() ? whole : whole + margin;
 }
 
-long nowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
-// Async-signal-safe, as stopHelper does it: the helper's group told to
-// stop, its answers read until it ends (each wait bounded by the
-// patience, all of them by the time of settling and the whole copy's
-// bound), the group killed and the helper reaped; then the program ends by
-// the signal's default action.
-extern "C" void stopHelperAndEnd(int signal) {
-  const pid_t helper = helperToStop.exchange(-1);
-  if (helper > 0) {
-    kill(-helper, SIGTERM);
-    const int answers = helperAnswers.load();
-    const long quiet = helperQuietMs.load();
-    const long until =
-        std::min(nowMs() + helperSettleMs.load(), helperEndMs.load());
-    long lastHeard = nowMs();
-    for (;;) {
-      const long now = nowMs();
-      const long left = std::min(lastHeard + quiet, until) - now;
-      if (left <= 0) break;
-      pollfd p{answers, POLLIN, 0};
-      const int ready = poll(&p, 1, static_cast<int>(left));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) break;
-      char bytes[64];
-      const ssize_t n = read(answers, bytes, sizeof bytes);
-      if (n == 0) break;
-      if (n > 0) lastHeard = nowMs();
-      if (n < 0 && errno != EINTR && errno != EAGAIN) break;
+/// Reads the helper's answers on `answers` until it ends (true) or
+/// `waited` has no patience left (false), each answer renewing it; keeps
+/// its last word but progress in `last`. Async-signal-safe: it reads, and
+/// waits through unwatched().
+bool readUntilEnd(int answers, PrinterWaitTime& waited, char& last) {
+  for (;;) {
+    char byte = 0;
+    const ssize_t n = read(answers, &byte, 1);
+    if (n == 0) return true;
+    if (n == 1) {
+      waited.renew();
+      if (byte != kProgress) last = byte;
+      continue;
     }
-    kill(-helper, SIGKILL);
-    while (waitpid(helper, nullptr, 0) < 0 && errno == EINTR) {
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN ||
+        waitForPrinter({answers}, waited, unwatched()) != PrinterFault::kNone) {
+      return false;
     }
   }
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal);
+}
+
+/// Kills the helper's group and reaps the helper, not reaped yet, so that
+/// its group is still its own. Async-signal-safe.
+void killAndReap(pid_t helper) {
+  // Fails only for a group that is gone already.
+  (void)kill(-helper, SIGKILL);
+  while (waitpid(helper, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// The stop of the helper as stopHelper makes it, from the handler of an
+// ending signal that no watch catches: the helper's group told to stop,
+// its answers read until it ends (each wait bounded by the patience, all
+// of them by the time of settling and the whole copy's bound), the group
+// killed and the helper reaped.
+void stopHelperInHandler() {
+  const pid_t helper = helperToStop.exchange(-1);
+  if (helper <= 0) return;
+  // Fails only for a group that is gone already.
+  (void)kill(-helper, SIGTERM);
+  using std::chrono::milliseconds;
+  const PrinterClock::duration wholeLeft =
+      PrinterClock::duration(helperEnd.load()) -
+      PrinterClock::now().time_since_epoch();
+  PrinterWaitTime waited(
+      {milliseconds(helperQuietMs.load()),
+       std::max(milliseconds(0),
+                std::min(milliseconds(helperSettleMs.load()),
+                         std::chrono::floor<milliseconds>(wholeLeft)))});
+  char last = '\0';
+  (void)readUntilEnd(helperAnswers.load(), waited, last);
+  killAndReap(helper);
 }
 
 }  // namespace
@@ -183,29 +179,17 @@ HelperStopOnSignal::HelperStopOnSignal(pid_t helper, int answers,
   helperSettleMs.store(
       static_cast<long>((settleTimeOf(patience.quiet) + margin).count()));
   // No bound for the whole copy is a day's, to keep the sum in range.
-  helperEndMs.store(
-      nowMs() + static_cast<long>((std::min<milliseconds>(
-                                       patience.whole, std::chrono::hours(24)) +
-                                   margin)
-                                      .count()));
+  helperEnd.store(
+      (PrinterClock::now() +
+       std::min<milliseconds>(patience.whole, std::chrono::hours(24)) + margin)
+          .time_since_epoch()
+          .count());
   helperToStop.store(helper);
-  // While the handler stops the helper, a further ending signal waits.
-  struct sigaction stop {};
-  stop.sa_handler = stopHelperAndEnd;
-  sigemptyset(&stop.sa_mask);
-  for (const int s : kEndingSignals) sigaddset(&stop.sa_mask, s);
-  for (const int s : kEndingSignals) {
-    struct sigaction now {};
-    if (sigaction(s, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
-    if (sigaction(s, &stop, nullptr) == 0) signals_.push_back(s);
-  }
+  work_.emplace(nullptr, stopHelperInHandler);
 }
 
 HelperStopOnSignal::~HelperStopOnSignal() {
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  for (const int s : signals_) (void)sigaction(s, &fallback, nullptr);
+  work_.reset();
   helperToStop.store(-1);
   helperAnswers.store(-1);
 }
@@ -274,7 +258,8 @@ PrinterFault PrintSystemPrinter::start(bool askTheQueue) {
   // Whatever ends the program from now on stops the helper first.
   beforeEnd_.emplace([this] { abandon(); });
   onSignal_.emplace(helper_, answers_, patience_);
-  if (!makeNonBlocking(copy_) || !makeNonBlocking(answers_)) {
+  if (!addStatusFlag(copy_, O_NONBLOCK) ||
+      !addStatusFlag(answers_, O_NONBLOCK)) {
     return PrinterFault::kIoError;
   }
   return PrinterFault::kNone;
@@ -296,7 +281,7 @@ PrinterFault PrintSystemPrinter::awaitAnswer(char expected,
     if (n == 0) return helperGone();
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return PrinterFault::kIoError;
-    const PrinterFault fault = waitForPrinter(answers_, POLLIN, waited, watch_);
+    const PrinterFault fault = waitForPrinter({answers_}, waited, watch_);
     if (fault != PrinterFault::kNone) return fault;
   }
 }
@@ -374,7 +359,8 @@ PrinterFault PrintSystemPrinter::finish() {
   if (helper_ < 0) return PrinterFault::kNone;  // nothing was printed
   PrinterFault fault = deliver(kCopyComplete);
   if (fault == PrinterFault::kNone) {
-    close(copy_);
+    // The end of the copy for the helper, whose answer tells how it went.
+    (void)close(copy_);
     copy_ = -1;
     fault = awaitAnswer(kJobAccepted, waited_);
   }
@@ -386,14 +372,12 @@ char PrintSystemPrinter::stopHelper() {
   if (helper_ < 0) return '\0';
   beforeEnd_.reset();
   (void)letHelperEnd(std::nullopt);
-  // The helper is not reaped yet, so its group is still its own.
-  kill(-helper_, SIGKILL);
   onSignal_.reset();
-  while (waitpid(helper_, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  close(answers_);
+  killAndReap(helper_);
+  // Nothing more goes either way on them: a failed close loses nothing.
+  (void)close(answers_);
   answers_ = -1;
-  close(life_);
+  (void)close(life_);
   life_ = -1;
   helper_ = -1;
   return std::exchange(lastWord_, '\0');
@@ -414,8 +398,8 @@ bool PrintSystemPrinter::letHelperEnd(
   if (helper_ < 0) return true;  // no process group to signal
   if (copy_ >= 0) {
     // A copy that ends without its last record is broken off; the helper
-    // cancels its job and ends.
-    close(copy_);
+    // cancels its job and ends, the close failed or not.
+    (void)close(copy_);
     copy_ = -1;
   }
   // When the program stopped waiting on the helper (no answer in time,
@@ -425,7 +409,8 @@ bool PrintSystemPrinter::letHelperEnd(
   // started stops with it.
   const bool gaveUp =
       fault_ == PrinterFault::kTimeout || fault_ == PrinterFault::kBreak;
-  if (gaveUp) kill(-helper_, SIGTERM);
+  // Fails only for a group that is gone already.
+  if (gaveUp) (void)kill(-helper_, SIGTERM);
   // Whatever it answered, the helper may still cancel a job it could not
   // finish; it is let end by itself, each of its requests with the
   // patience it has on the print system, all of it within its time of
@@ -438,21 +423,7 @@ bool PrintSystemPrinter::letHelperEnd(
   if (within) bound = std::min(bound, *within);
   PrinterWaitTime waited({patience_.quiet + margin,
                           std::chrono::ceil<std::chrono::milliseconds>(bound)});
-  for (;;) {
-    char byte = 0;
-    const ssize_t n = read(answers_, &byte, 1);
-    if (n == 0) return true;
-    if (n == 1) {
-      waited.renew();
-      if (byte != kProgress) lastWord_ = byte;
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN || waitForPrinter(answers_, POLLIN, waited,
-                                          unwatched()) != PrinterFault::kNone) {
-      return false;
-    }
-  }
+  return readUntilEnd(answers_, waited, lastWord_);
 }
 
 }  // namespace vornek

@@ -6,12 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/devices.h"
 #include "platform/platform.h"
-#include "posix/posix_signals.h"
-#include "posix/printer_wait.h"
+#include "posix/printer_write.h"
+#include "posix/signal_watch.h"
 #include "print_helper/print_protocol.h"
 
 namespace vornek {
@@ -31,8 +30,9 @@ inline constexpr PrinterPatience kPrintSystemPatience{
 /// say) first stops the helper `helper`, waits for its end as long as
 /// `patience` allows while it answers on `answers` (the time of settling,
 /// within the whole copy's bound counted from now), and then ends the
-/// program by the signal all the same. A signal already caught or ignored
-/// is left alone.
+/// program by the signal all the same: the signal watch's work in the
+/// handler (BeforeSignalEnd), which leaves a signal caught or ignored
+/// alone.
 class HelperStopOnSignal {
  public:
   HelperStopOnSignal(pid_t helper, int answers, PrinterPatience patience);
@@ -41,7 +41,7 @@ class HelperStopOnSignal {
   HelperStopOnSignal& operator=(const HelperStopOnSignal&) = delete;
 
  private:
-  std::vector<int> signals_;  ///< those whose default action it replaced
+  std::optional<BeforeSignalEnd> work_;  ///< once the helper is told
 };
 
 /// The printer reached through the print system: the copy becomes one job

@@ -8,7 +8,7 @@ namespace vornek {
 
 TimeOfDay SystemClock::now() {
   struct timespec t {};
-  clock_gettime(CLOCK_REALTIME, &t);
+  (void)clock_gettime(CLOCK_REALTIME, &t);  // every system has this clock
   return {static_cast<std::int64_t>(t.tv_sec),
           static_cast<std::int64_t>(t.tv_nsec)};
 }

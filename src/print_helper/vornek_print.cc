@@ -779,7 +779,8 @@ std::optional<int> positive(std::string_view text) {
 int main(int argc, char** argv) {
   using vornek::positive;
   // A program that went away is told by a failed write, not by a signal.
-  std::signal(SIGPIPE, SIG_IGN);
+  // Fails only for a signal that is none.
+  (void)std::signal(SIGPIPE, SIG_IGN);
   // Told to stop, the helper gives up the request at hand and cancels its
   // job: no restart, so a read of the copy is broken off at once.
   struct sigaction stop {};

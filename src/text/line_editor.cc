@@ -13,7 +13,7 @@ namespace {
 constexpr unsigned char kCtrlC = 0x03;
 constexpr unsigned char kCtrlD = 0x04;
 constexpr unsigned char kCtrlH = 0x08;
-constexpr unsigned char kEscapeByte = 0x1b;
+constexpr auto kEscapeByte = static_cast<unsigned char>(kEscapeCharacter);
 constexpr unsigned char kDel = 0x7f;
 constexpr unsigned char kFirstNonAscii = 0x80;
 constexpr std::size_t kMaxCsiLength = 32;
@@ -162,8 +162,9 @@ void LineEditor::feedCsi(unsigned char byte, std::string& screen) {
     const std::string& p = csiParameters_;
     if (byte == '~') {
       if (p == "3" && cursor_ < characters_.size()) erase(cursor_, screen);
-      if (p == "1" || p == "7") cursorKey('H', screen);  // Home
-      if (p == "4" || p == "8") cursorKey('F', screen);  // End
+      // Home and End as other terminals send them.
+      if (p == "1" || p == "7") cursorKey(EditingKey::kKhome.back(), screen);
+      if (p == "4" || p == "8") cursorKey(EditingKey::kKend.back(), screen);
       return;
     }
     if (p.empty()) cursorKey(byte, screen);  // modified keys are ignored
@@ -175,16 +176,16 @@ void LineEditor::feedCsi(unsigned char byte, std::string& screen) {
 
 void LineEditor::cursorKey(unsigned char final, std::string& screen) {
   switch (final) {
-    case 'D':
+    case EditingKey::kKcub1.back():
       if (cursor_ > 0) moveCursor(cursor_ - 1, screen);
       break;
-    case 'C':
+    case EditingKey::kKcuf1.back():
       if (cursor_ < characters_.size()) moveCursor(cursor_ + 1, screen);
       break;
-    case 'H':
+    case EditingKey::kKhome.back():
       moveCursor(0, screen);
       break;
-    case 'F':
+    case EditingKey::kKend.back():
       moveCursor(characters_.size(), screen);
       break;
     default:
@@ -254,7 +255,7 @@ void LineEditor::moveToEnd(std::string& screen) {
 
 void LineEditor::redraw(std::string& screen) {
   screen += '\r';
-  if (start_ > 0) screen += cursorMove(CursorMove::kRight, start_);
+  if (start_ > 0) screen += cursorMove(CursorMove::kCuf, start_);
   refresh(start_, screen);
 }
 
@@ -270,10 +271,10 @@ void LineEditor::moveFromTo(int fromOffset, int toOffset,
   if (fromOffset == toOffset) return;
   const int down = rowOf(toOffset) - rowOf(fromOffset);
   screen += '\r';
-  if (down < 0) screen += cursorMove(CursorMove::kUp, -down);
-  if (down > 0) screen += cursorMove(CursorMove::kDown, down);
+  if (down < 0) screen += cursorMove(CursorMove::kCuu, -down);
+  if (down > 0) screen += cursorMove(CursorMove::kCud, down);
   if (columnOf(toOffset) > 0) {
-    screen += cursorMove(CursorMove::kRight, columnOf(toOffset));
+    screen += cursorMove(CursorMove::kCuf, columnOf(toOffset));
   }
 }
 
@@ -299,7 +300,7 @@ void LineEditor::refresh(int cursorOffset, std::string& screen) {
   moveFromTo(cursorOffset, start_, screen);
   const std::vector<int> at = offsets();
   draw(0, start_, at, screen);
-  screen += kEraseToEnd;
+  screen += ControlSequence::kEd;
   moveFromTo(at.back(), at[cursor_], screen);
 }
 

@@ -5,7 +5,8 @@
 namespace vornek {
 
 std::string cursorMove(CursorMove move, int count) {
-  return std::string("\x1b[") + std::to_string(count) + static_cast<char>(move);
+  return std::string(ControlSequence::kCsi) + std::to_string(count) +
+         static_cast<char>(move);
 }
 
 ScreenSequence readSequence(std::string_view bytes) {
@@ -13,8 +14,8 @@ ScreenSequence readSequence(std::string_view bytes) {
   if (bytes.empty()) return {Kind::kIncomplete, 1, 0};
   if (bytes[0] != kEscapeCharacter) return {Kind::kUnknown, 1, 1};
   if (bytes.size() == 1) return {Kind::kIncomplete, 1, 1};
-  if (bytes[1] != '[') return {Kind::kUnknown, 1, 1};
-  // ESC [, parameter and intermediate bytes, a final byte.
+  if (bytes[1] != ControlSequence::kCsi[1]) return {Kind::kUnknown, 1, 1};
+  // CSI, parameter and intermediate bytes, a final byte.
   std::size_t final = 2;
   while (final < bytes.size() && (bytes[final] < 0x40 || bytes[final] > 0x7e)) {
     ++final;
@@ -38,17 +39,16 @@ ScreenSequence readSequence(std::string_view bytes) {
     return ScreenSequence{kind, count > 0 ? count : 1, length};
   };
   switch (bytes[final]) {
-    case 'H':
-      return plain(Kind::kHome, "");
-    case 'J':
-      return parameters == "2" ? plain(Kind::kClear, "2")
-                               : plain(Kind::kEraseDown, "");
-    case 'A':
-      return move(Kind::kUp);
-    case 'B':
-      return move(Kind::kDown);
-    case 'C':
-      return move(Kind::kRight);
+    case ControlSequence::kCup.back():
+      return plain(Kind::kCup, "");
+    case ControlSequence::kEd.back():
+      return parameters == "2" ? plain(Kind::kEd2, "2") : plain(Kind::kEd, "");
+    case static_cast<char>(CursorMove::kCuu):
+      return move(Kind::kCuu);
+    case static_cast<char>(CursorMove::kCud):
+      return move(Kind::kCud);
+    case static_cast<char>(CursorMove::kCuf):
+      return move(Kind::kCuf);
     default:
       return {Kind::kUnknown, 1, length};
   }

@@ -4,30 +4,11 @@
 
 #include <memory>
 
-#include "web/print_view_printer.h"
+#include "web/print_system_printer.h"
 #include "web/system_clock.h"
-#include "web/web_terminal.h"
+#include "web/terminal.h"
 
 namespace vornek {
-
-namespace {
-
-struct PlainWait final : BreakWatch {
-  WaitOutcome waitOrBreak(std::span<const Waitable> /*what*/,
-                          int /*waitMs*/) override {
-    return {};
-  }
-};
-
-}  // namespace
-
-// A page has no standard handles to mend and no signals.
-void prepareProcess() {}
-
-BreakWatch& unwatched() {
-  static PlainWait watch;
-  return watch;
-}
 
 struct SystemDevices::Parts {
   WebScreen screen;

@@ -128,24 +128,24 @@ bool ConsoleOutput::sequence(const ScreenSequence& read) {
                                       &done) != 0;
   };
   switch (read.kind) {
-    case Kind::kHome:
+    case Kind::kCup:
       cursor = {window.Left, window.Top};
       break;
-    case Kind::kClear:
+    case Kind::kEd2:
       return fill({0, window.Top},
                   static_cast<SHORT>(window.Bottom - window.Top + 1), 0);
-    case Kind::kEraseDown:
+    case Kind::kEd:
       return fill(cursor, static_cast<SHORT>(window.Bottom - cursor.Y + 1),
                   cursor.X);
-    case Kind::kUp:
+    case Kind::kCuu:
       cursor.Y = static_cast<SHORT>(
           std::max<int>(window.Top, cursor.Y - countOf(read)));
       break;
-    case Kind::kDown:
+    case Kind::kCud:
       cursor.Y = static_cast<SHORT>(
           std::min<int>(window.Bottom, cursor.Y + countOf(read)));
       break;
-    case Kind::kRight:
+    case Kind::kCuf:
       cursor.X = static_cast<SHORT>(
           std::min<int>(width - 1, cursor.X + countOf(read)));
       break;

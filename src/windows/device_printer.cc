@@ -39,10 +39,14 @@ PrinterFault faultOfWriteError(DWORD error) {
 
 DevicePrinter::DevicePrinter(std::string path, BreakWatch& watch,
                              PrinterPatience patience)
-    : path_(std::move(path)), watch_(watch), patience_(patience.quiet) {}
+    : path_(std::move(path)),
+      watch_(watch),
+      patience_(patience),
+      waited_(patience) {}
 
 DevicePrinter::~DevicePrinter() {
-  if (device_ != INVALID_HANDLE_VALUE) CloseHandle(device_);
+  // Each write was waited for: a failed close loses nothing.
+  if (device_ != INVALID_HANDLE_VALUE) (void)CloseHandle(device_);
 }
 
 PrinterFault DevicePrinter::open() {
@@ -58,6 +62,8 @@ PrinterFault DevicePrinter::open() {
 }
 
 PrinterFault DevicePrinter::write(std::string_view bytes, DWORD& written) {
+  // Every part written before this one was progress.
+  waited_.renew();
   pending_ = OVERLAPPED{};
   // At the end of a file, wherever that is by then; a device has none.
   pending_.Offset = 0xFFFFFFFF;
@@ -68,13 +74,16 @@ PrinterFault DevicePrinter::write(std::string_view bytes, DWORD& written) {
   if (!WriteFile(device_, bytes.data(), size, nullptr, &pending_)) {
     const DWORD error = GetLastError();
     if (error != ERROR_IO_PENDING) return faultOfWriteError(error);
-    const PrinterFault waited = waitForPrinter(
-        written_.handle(), PrinterClock::now() + patience_, watch_);
+    const PrinterFault waited =
+        waitForPrinter({written_.handle()}, waited_, watch_);
     if (waited != PrinterFault::kNone) {
-      // Given up: the write is called back, and waited for as long again.
-      CancelIoEx(device_, &pending_);
-      if (waitForPrinter(written_.handle(), PrinterClock::now() + patience_,
-                         unwatched()) != PrinterFault::kNone) {
+      // Given up: the write is called back, and waited for as long as a
+      // quiet printer is. A call that fails leaves the write to end by
+      // itself, which the wait tells.
+      (void)CancelIoEx(device_, &pending_);
+      PrinterWaitTime calledBack({patience_.quiet});
+      if (waitForPrinter({written_.handle()}, calledBack, unwatched()) !=
+          PrinterFault::kNone) {
         broken_ = true;
       }
       return waited;

@@ -3,18 +3,17 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "console/devices.h"
+#include "platform/printer_wait.h"
 #include "windows/break_watch.h"
-#include "windows/printer_wait.h"
 
 namespace vornek {
 
-/// The fault a failed write's error code (GetLastError) means.
+/// Returns the fault that a failed write's error code (GetLastError) means.
 PrinterFault faultOfWriteError(DWORD error);
 
 /// One write of a device: writes a part of `bytes`, at least one byte when
@@ -32,8 +31,7 @@ PrinterFault writeWhole(std::string_view bytes, const DeviceWrite& write);
 class DevicePrinter final : public PrinterPort {
  public:
   /// A printer on the device or file at `path` (UTF-8); nothing is opened
-  /// yet. Its waits go through `watch` and last at most `patience.quiet`
-  /// without a character taken.
+  /// yet. Its waits go through `watch`, each as long as `patience` allows.
   explicit DevicePrinter(std::string path, BreakWatch& watch = unwatched(),
                          PrinterPatience patience = kPrinterPatience);
   DevicePrinter(const DevicePrinter&) = delete;  ///< owns it
@@ -52,7 +50,8 @@ class DevicePrinter final : public PrinterPort {
 
   std::string path_;
   BreakWatch& watch_;
-  std::chrono::milliseconds patience_;
+  PrinterPatience patience_;
+  PrinterWaitTime waited_;
   HANDLE device_ = INVALID_HANDLE_VALUE;
   Event written_;
   OVERLAPPED pending_{};  // the write under way, for as long as it is

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "text/screen_sequences.h"
+
 namespace vornek {
 
 namespace {
@@ -11,7 +13,7 @@ constexpr DWORD kCtrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
 constexpr DWORD kModifiers = kAlt | kCtrl | SHIFT_PRESSED;
 constexpr wchar_t kCtrlZ = 0x1a;
 constexpr char kEndOfInput = 0x04;
-constexpr wchar_t kEscape = 0x1b;
+constexpr wchar_t kEscape = kEscapeCharacter;
 
 struct CursorKey {
   WORD virtualKey;
@@ -19,8 +21,9 @@ struct CursorKey {
 };
 
 constexpr CursorKey kCursorKeys[] = {
-    {VK_LEFT, "\x1b[D"}, {VK_RIGHT, "\x1b[C"},   {VK_HOME, "\x1b[H"},
-    {VK_END, "\x1b[F"},  {VK_DELETE, "\x1b[3~"},
+    {VK_LEFT, EditingKey::kKcub1},   {VK_RIGHT, EditingKey::kKcuf1},
+    {VK_HOME, EditingKey::kKhome},   {VK_END, EditingKey::kKend},
+    {VK_DELETE, EditingKey::kKdch1},
 };
 
 constexpr WORD kModifierKeys[] = {

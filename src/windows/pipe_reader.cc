@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "windows/break_watch.h"
-#include "windows/printer_wait.h"
 
 namespace vornek {
 

@@ -4,34 +4,14 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "windows/break_watch.h"
 #include "windows/device_printer.h"
-#include "windows/spooler_printer.h"
+#include "windows/print_system_printer.h"
 #include "windows/system_clock.h"
-#include "windows/windows_console.h"
+#include "windows/terminal.h"
 #include "windows/windows_spooler.h"
 
 namespace vornek {
-
-namespace {
-
-struct PlainWait final : BreakWatch {
-  WaitOutcome waitOrBreak(std::span<const Waitable> what, int waitMs) override {
-    const int index = waitForAny(handlesOf(what), nullptr, waitMs);
-    // A failed wait: nothing is known; the device checks its deadline.
-    if (index < 0) return {};
-    return {WaitOutcome::Kind::kReady, static_cast<std::size_t>(index)};
-  }
-};
-
-}  // namespace
-
-BreakWatch& unwatched() {
-  static PlainWait watch;
-  return watch;
-}
 
 struct SystemDevices::Parts {
   WindowsScreen screen;

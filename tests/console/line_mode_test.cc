@@ -64,5 +64,26 @@ TEST(LineMode, LinesAndTheirEnds) {
   }
 }
 
+TEST(LineMode, AKeyboardsFillTellsItsBreakOnceItHasRun) {
+  // The break is known only once the fill has run, as a keyboard's is.
+  const bool breaks[] = {false, true};
+  for (const bool breaking : breaks) {
+    std::string buffer = "12";
+    std::size_t start = 0;
+    LineCutter cutter;
+    bool broken = false;
+    const KeyboardLine line = readLineMode(
+        buffer, start, cutter,
+        [&] {
+          broken = breaking;
+          return false;
+        },
+        broken);
+    EXPECT_EQ(breaking ? KeyboardLine::Kind::kBreak : KeyboardLine::Kind::kLine,
+              line.kind);
+    EXPECT_EQ("12", line.text);
+  }
+}
+
 }  // namespace
 }  // namespace vornek

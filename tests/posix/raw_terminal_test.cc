@@ -13,8 +13,8 @@
 #include <functional>
 #include <string>
 
-#include "posix/posix_signals.h"
-#include "posix/posix_terminal.h"
+#include "posix/signal_watch.h"
+#include "posix/terminal.h"
 #include "support/fake_platform.h"
 
 namespace vornek {

@@ -19,14 +19,14 @@ TEST(ScreenSequences, EachIsReadBackAsWhatItIs) {
     int count;
   };
   const Case cases[] = {
-      {std::string(kCursorHome), Kind::kHome, 1},
-      {std::string(kClearScreen), Kind::kClear, 1},
-      {std::string(kEraseToEnd), Kind::kEraseDown, 1},
-      {cursorMove(CursorMove::kUp, 3), Kind::kUp, 3},
-      {cursorMove(CursorMove::kDown, 1), Kind::kDown, 1},
-      {cursorMove(CursorMove::kRight, 79), Kind::kRight, 79},
-      {"\x1b[A", Kind::kUp, 1},  // a count left out is 1
-      {"\x1b[0C", Kind::kRight, 1},
+      {std::string(ControlSequence::kCup), Kind::kCup, 1},
+      {std::string(ControlSequence::kEd2), Kind::kEd2, 1},
+      {std::string(ControlSequence::kEd), Kind::kEd, 1},
+      {cursorMove(CursorMove::kCuu, 3), Kind::kCuu, 3},
+      {cursorMove(CursorMove::kCud, 1), Kind::kCud, 1},
+      {cursorMove(CursorMove::kCuf, 79), Kind::kCuf, 79},
+      {"\x1b[A", Kind::kCuu, 1},  // a count left out is 1
+      {"\x1b[0C", Kind::kCuf, 1},
       // None of these does the program write.
       {"\x1b[1m", Kind::kUnknown, 1},
       {"\x1b[3J", Kind::kUnknown, 1},

@@ -12,7 +12,7 @@
 #include "support/screen_model.h"
 #include "text/line_editor.h"
 #include "windows/console_output.h"
-#include "windows/windows_console.h"
+#include "windows/terminal.h"
 
 namespace vornek {
 namespace {

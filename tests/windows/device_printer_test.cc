@@ -1,121 +1,15 @@
+// How a device's writes and their errors come to a fault; the promises
+// of a device printer are tests/platform/device_printer_test.cc.
 #include "windows/device_printer.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vornek {
 namespace {
-
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A folder of the test's own for the printer's files.
-struct DevicePrinterTest : ::testing::Test {
-  DevicePrinterTest() {
-    folder = fs::temp_directory_path() /
-             ("vornek-device-" + std::to_string(GetCurrentProcessId()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-  ~DevicePrinterTest() override {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-  std::string path(const char* name) const { return (folder / name).string(); }
-
-  fs::path folder;
-};
-
-// The server end of a pipe that takes `buffer` bytes and is never read.
-struct UnreadPipe {
-  explicit UnreadPipe(const std::string& name, DWORD buffer = 1)
-      : handle(CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND,
-                                PIPE_TYPE_BYTE | PIPE_WAIT, 1, buffer, buffer,
-                                0, nullptr)) {}
-  ~UnreadPipe() {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  }
-  UnreadPipe(const UnreadPipe&) = delete;
-  UnreadPipe& operator=(const UnreadPipe&) = delete;
-  HANDLE handle;
-};
-
-std::string pipeName() {
-  return "\\\\.\\pipe\\vornek-test-" + std::to_string(GetCurrentProcessId()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-}
-
-struct BrokenWatch final : BreakWatch {
-  WaitOutcome waitOrBreak(std::span<const Waitable> /*what*/,
-                          int /*waitMs*/) override {
-    return {WaitOutcome::Kind::kBreak};
-  }
-};
-
-TEST_F(DevicePrinterTest, AppendsTheCopyToTheFileAsSent) {
-  std::ofstream(path("lpt"), std::ios::binary) << "before\r\n";
-  {
-    DevicePrinter printer(path("lpt"));
-    EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kNone);
-    EXPECT_EQ(printer.send("Fighter\r\n"), PrinterFault::kNone);
-    EXPECT_EQ(printer.finish(), PrinterFault::kNone);
-  }
-  EXPECT_EQ(readFile(path("lpt")), "before\r\nHuman\r\nFighter\r\n");
-}
-
-TEST_F(DevicePrinterTest, WhatCannotBeOpenedIsUnavailableAndNeverCreated) {
-  for (const std::string& device : {path("missing"), folder.string(),
-                                    path("no-folder\\lpt"), std::string()}) {
-    SCOPED_TRACE(device);
-    DevicePrinter printer(device);
-    EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kUnavailable);
-  }
-  EXPECT_FALSE(fs::exists(path("missing")));
-}
-
-TEST_F(DevicePrinterTest, NothingSentOpensNothing) {
-  DevicePrinter printer(path("missing"));
-  EXPECT_EQ(printer.finish(), PrinterFault::kNone);
-}
-
-TEST_F(DevicePrinterTest, ADeviceThatTakesNothingInTimeIsATimeout) {
-  const UnreadPipe pipe(pipeName());
-  ASSERT_NE(pipe.handle, INVALID_HANDLE_VALUE);
-  DevicePrinter printer(pipeName(), unwatched(), {20ms});
-  EXPECT_EQ(printer.send(std::string(4096, 'x')), PrinterFault::kTimeout);
-}
-
-TEST_F(DevicePrinterTest, CtrlCWhileTheDeviceIsWaitedOnBreaksTheRunOff) {
-  const UnreadPipe pipe(pipeName());
-  ASSERT_NE(pipe.handle, INVALID_HANDLE_VALUE);
-  BrokenWatch watch;
-  DevicePrinter printer(pipeName(), watch);
-  EXPECT_EQ(printer.send(std::string(4096, 'x')), PrinterFault::kBreak);
-}
-
-TEST_F(DevicePrinterTest, ADeviceGoneAwayIsAnIoError) {
-  auto pipe = std::make_unique<UnreadPipe>(pipeName(), 4096);
-  ASSERT_NE(pipe->handle, INVALID_HANDLE_VALUE);
-  DevicePrinter printer(pipeName());
-  EXPECT_EQ(printer.send("Human\r\n"), PrinterFault::kNone);
-  pipe.reset();
-  EXPECT_EQ(printer.send("Fighter\r\n"), PrinterFault::kIoError);
-}
 
 // A device's writes as a table: the bytes each takes (0: none at all), or
 // its fault.

@@ -1,26 +1,19 @@
-#ifndef VORNEK_WINDOWS_SPOOLER_PRINTER_H_
-#define VORNEK_WINDOWS_SPOOLER_PRINTER_H_
+#ifndef VORNEK_WINDOWS_PRINT_SYSTEM_PRINTER_H_
+#define VORNEK_WINDOWS_PRINT_SYSTEM_PRINTER_H_
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <thread>
 
 #include "console/devices.h"
+#include "platform/printer_wait.h"
 #include "windows/break_watch.h"
-#include "windows/printer_wait.h"
+#include "windows/process.h"
 #include "windows/spooler.h"
 #include "windows/spooler_document.h"
 
 namespace vornek {
-
-/// Ends the process at once with `exitStatus`, last thing when it ends
-/// (atexit), without waiting for the loader. A spooler call given up on may
-/// hold the loader's lock (wine reads its print queues while the spooler's
-/// library is loaded), and the usual end of a process waits for that lock,
-/// for ever if the call never comes back.
-void endProcessAtExit(int exitStatus);
 
 /// The printer reached through the Windows spooler: the copy becomes one
 /// document on the user's default printer (SpoolerDocument). The spooler's
@@ -33,8 +26,8 @@ void endProcessAtExit(int exitStatus);
 /// back.
 class SpoolerPrinter final : public PrinterPort {
  public:
-  /// A printer through `spooler`, whose waits go through `watch` and last
-  /// at most `patience.quiet` each. `endStuck` is given the run's exit status
+  /// A printer through `spooler`, whose waits go through `watch`, each as
+  /// long as `patience` allows. `endStuck` is given the run's exit status
   /// when the printer goes while a call it gave up on is still out.
   explicit SpoolerPrinter(std::unique_ptr<Spooler> spooler,
                           BreakWatch& watch = unwatched(),
@@ -60,11 +53,12 @@ class SpoolerPrinter final : public PrinterPort {
   std::shared_ptr<Worker> worker_;  // shared with its thread
   std::thread thread_;
   BreakWatch& watch_;
-  std::chrono::milliseconds patience_;
+  PrinterPatience patience_;
+  PrinterWaitTime waited_;  // over the whole copy
   std::function<void(int)> endStuck_;
   PrinterFault gaveUp_ = PrinterFault::kNone;
 };
 
 }  // namespace vornek
 
-#endif  // VORNEK_WINDOWS_SPOOLER_PRINTER_H_
+#endif  // VORNEK_WINDOWS_PRINT_SYSTEM_PRINTER_H_

@@ -1,5 +1,5 @@
-#ifndef VORNEK_WEB_WEB_TERMINAL_H_
-#define VORNEK_WEB_WEB_TERMINAL_H_
+#ifndef VORNEK_WEB_TERMINAL_H_
+#define VORNEK_WEB_TERMINAL_H_
 
 #include <string>
 
@@ -65,4 +65,4 @@ class WebKeyboard final : public Keyboard, public BreakWatch {
 
 }  // namespace vornek
 
-#endif  // VORNEK_WEB_WEB_TERMINAL_H_
+#endif  // VORNEK_WEB_TERMINAL_H_

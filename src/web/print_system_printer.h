@@ -1,5 +1,5 @@
-#ifndef VORNEK_WEB_PRINT_VIEW_PRINTER_H_
-#define VORNEK_WEB_PRINT_VIEW_PRINTER_H_
+#ifndef VORNEK_WEB_PRINT_SYSTEM_PRINTER_H_
+#define VORNEK_WEB_PRINT_SYSTEM_PRINTER_H_
 
 #include <string>
 #include <string_view>
@@ -24,4 +24,4 @@ class PrintViewPrinter final : public PrinterPort {
 
 }  // namespace vornek
 
-#endif  // VORNEK_WEB_PRINT_VIEW_PRINTER_H_
+#endif  // VORNEK_WEB_PRINT_SYSTEM_PRINTER_H_

@@ -1,4 +1,4 @@
-#include "windows/windows_console.h"
+#include "windows/terminal.h"
 
 #include <algorithm>
 #include <string>
@@ -74,19 +74,6 @@ std::string failureText(DWORD error) {
 }
 
 }  // namespace
-
-void prepareProcess() {
-  for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
-    const HANDLE handle = GetStdHandle(which);
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
-    const HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-    if (null != INVALID_HANDLE_VALUE && SetStdHandle(which, null) == 0) {
-      CloseHandle(null);
-    }
-  }
-}
 
 WindowsScreen::WindowsScreen()
     : handle_(GetStdHandle(STD_OUTPUT_HANDLE)),
@@ -324,10 +311,8 @@ bool WindowsKeyboard::fillBuffer() {
 
 KeyboardLine WindowsKeyboard::readLine() {
   broken_ = false;
-  return readLineMode(buffer_, bufferStart_, lines_, [this] {
-    if (fillBuffer()) return LineFill::kMore;
-    return broken_ ? LineFill::kBreak : LineFill::kEnd;
-  });
+  return readLineMode(
+      buffer_, bufferStart_, lines_, [this] { return fillBuffer(); }, broken_);
 }
 
 void WindowsKeyboard::discardTypeAhead() {

@@ -1,5 +1,5 @@
-#ifndef VORNEK_POSIX_POSIX_TERMINAL_H_
-#define VORNEK_POSIX_POSIX_TERMINAL_H_
+#ifndef VORNEK_POSIX_TERMINAL_H_
+#define VORNEK_POSIX_TERMINAL_H_
 
 #include <optional>
 #include <string>
@@ -7,7 +7,7 @@
 
 #include "console/devices.h"
 #include "platform/platform.h"
-#include "posix/posix_signals.h"
+#include "posix/signal_watch.h"
 #include "text/line_cutter.h"
 
 namespace vornek {
@@ -82,4 +82,4 @@ class PosixKeyboard final : public Keyboard, public BreakWatch {
 
 }  // namespace vornek
 
-#endif  // VORNEK_POSIX_POSIX_TERMINAL_H_
+#endif  // VORNEK_POSIX_TERMINAL_H_

@@ -1,8 +1,7 @@
-#include "windows/spooler_printer.h"
+#include "windows/print_system_printer.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -18,24 +17,7 @@ namespace {
 // deleted.
 constexpr int kDeletePatienceShare = 5;
 
-// The exit status of a run that ended while a spooler call it gave up on
-// had not come back; -1 while there is none.
-std::atomic<int> stuckRunStatus{-1};
-
-void endStuckRun() {
-  const int status = stuckRunStatus.load();
-  if (status >= 0) {
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-  }
-}
-
 }  // namespace
-
-void endProcessAtExit(int exitStatus) {
-  stuckRunStatus = exitStatus;
-  // Without the hook the process would hang at its end: better to end now.
-  if (std::atexit(endStuckRun) != 0) endStuckRun();
-}
 
 // What the printer and the spooler's thread share: the document, which
 // only the thread touches while it runs, and one task at a time.
@@ -84,7 +66,8 @@ SpoolerPrinter::SpoolerPrinter(std::unique_ptr<Spooler> spooler,
                                std::function<void(int)> endStuck)
     : worker_(std::make_shared<Worker>(std::move(spooler))),
       watch_(watch),
-      patience_(patience.quiet),
+      patience_(patience),
+      waited_(patience),
       endStuck_(std::move(endStuck)) {}
 
 SpoolerPrinter::~SpoolerPrinter() {
@@ -124,12 +107,16 @@ PrinterFault SpoolerPrinter::run(Task task) {
     worker_->busy = true;
   }
   worker_->wake.notify_one();
-  PrinterFault waited = PrinterFault::kNone;
-  do {
-    waited = waitForPrinter(worker_->done.handle(),
-                            PrinterClock::now() + patience_, watch_);
-  } while (waited == PrinterFault::kTimeout &&
-           worker_->document.waitsUnbounded());
+  waited_.renew();
+  PrinterFault waited =
+      waitForPrinter({worker_->done.handle()}, waited_, watch_);
+  while (waited == PrinterFault::kTimeout &&
+         worker_->document.waitsUnbounded()) {
+    // Asked of the user, or the spooler taking the whole document: as long
+    // as it takes, a quiet patience at a time.
+    PrinterWaitTime more({patience_.quiet});
+    waited = waitForPrinter({worker_->done.handle()}, more, watch_);
+  }
   {
     const std::lock_guard lock(worker_->mutex);
     if (waited == PrinterFault::kNone) return worker_->result;
@@ -157,7 +144,7 @@ void SpoolerPrinter::deleteJob() {
     return;  // the document is thrown away when its call comes back
   }
   const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(
-      patience_ / kDeletePatienceShare);
+      patience_.quiet / kDeletePatienceShare);
   // In time or not, the run goes on with its report; a job not deleted is
   // thrown away when the call out comes back.
   WaitForSingleObject(worker_->deleted.handle(),

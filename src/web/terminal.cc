@@ -1,4 +1,4 @@
-#include "web/web_terminal.h"
+#include "web/terminal.h"
 
 #include <array>
 

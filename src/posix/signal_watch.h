@@ -1,20 +1,20 @@
-#ifndef VORNEK_POSIX_POSIX_SIGNALS_H_
-#define VORNEK_POSIX_POSIX_SIGNALS_H_
+#ifndef VORNEK_POSIX_SIGNAL_WATCH_H_
+#define VORNEK_POSIX_SIGNAL_WATCH_H_
 
 #include <poll.h>
-#include <termios.h>
 
 #include <csignal>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
+#include "posix/raw_terminal.h"
+
 namespace vornek {
 
-// The terminal, held in raw mode for a whole dialogue, and
-// the signals that must never leave it so. A handler only records its
+// The signals that must never leave the terminal raw (posix/raw_terminal.h),
+// and every other handler of the process's. A handler only records its
 // signal (a flag, and a byte into a pipe that wakes up a wait); the program
 // acts on it in its own code, where it waits anyway, so giving the terminal
 // back, stopping and resuming happen there, once. Only the faults of the
@@ -22,66 +22,24 @@ namespace vornek {
 // handler, as nothing can run after them. Process-wide, as signals and the
 // terminal are: one of each at a time.
 
-/// What the signals left for the caller once the program acted on them.
+/// The news the signals leave for the caller once the program acted on
+/// them.
 struct SignalNews {
   /// The program was continued after someone else had the terminal: what
   /// it showed of an answer being edited may be gone.
   bool continued = false;
 };
 
-/// Ignores SIGPIPE for the whole run, so that a write to a pipe whose
-/// reader went away fails where the program sees it; remembers whether the
-/// parent had it ignored already.
-void ignoreBrokenPipes();
+/// Ignores SIGPIPE and SIGXFSZ for the whole run, so that a write to a pipe
+/// whose reader went away, or beyond the limit of a file's size, fails
+/// where the program sees it; remembers whether the parent had SIGPIPE
+/// ignored already.
+void ignoreWriteSignals();
 /// True when the parent had SIGPIPE ignored: it wants to see a lost reader
 /// as a failed write, not as the signal.
 bool parentIgnoredBrokenPipes();
 /// Ends the program by SIGPIPE, the terminal given back first.
 [[noreturn]] void endByBrokenPipe();
-
-/// A terminal, standard input's as a rule, in raw mode or with its own
-/// settings.
-class RawTerminal {
- public:
-  /// The terminal on descriptor `fd`, which it does not own.
-  explicit RawTerminal(int fd) : fd_(fd) {}
-  /// Gives the terminal its own settings back.
-  ~RawTerminal();
-  RawTerminal(const RawTerminal&) = delete;
-  RawTerminal& operator=(const RawTerminal&) = delete;
-
-  /// Holds raw mode from now on, across stops, until released: reads the
-  /// terminal's own settings, to give back. False when there are none to
-  /// read (standard input is no terminal).
-  bool hold();
-  /// Leaves raw mode and holds it no longer.
-  void release();
-  bool held() const { return held_; }
-  /// One try at raw mode; false with errno set when the terminal refused
-  /// it (EINTR: a SIGTTOU came, from the background).
-  bool enter();
-  /// Gives the terminal its own settings back, also from the background;
-  /// still held, as for a stop.
-  void leave();
-  /// The terminal is in raw mode now.
-  static bool entered();
-  /// While held, lets the terminal turn Ctrl+C into SIGINT (and its other
-  /// signal keys into theirs) instead of passing it on as a key, for the
-  /// rest of the hold; true when it does.
-  bool letSignalKeysThrough();
-  /// After a continue, while held: true when raw mode was left or someone
-  /// else set the terminal meanwhile (a shell, after a stop); raw mode then
-  /// counts as left, to be entered again.
-  bool lostWhileStopped();
-  /// While held: the terminal's own suspend key (Ctrl+Z as a rule), when
-  /// its own settings turn that key into SIGTSTP.
-  std::optional<unsigned char> suspendKey() const;
-
- private:
-  int fd_;
-  bool held_ = false;
-  struct termios raw_ {};  ///< raw mode as the terminal keeps it
-};
 
 /// Catches, from its making to its end, the signals the program acts on
 /// while it holds the terminal; those the parent had ignored stay ignored.
@@ -130,12 +88,19 @@ class SignalWatch {
   bool stackSet_ = false;
 };
 
-/// Work to do before the program ends by a signal it acts on, such as
-/// stopping a helper program, once the terminal is given back: while it
-/// lives, it is run then (the latest made first), and once at most.
+/// Work to do before the program ends by a signal, such as stopping a
+/// helper program, once the terminal is given back: while it lives, it is
+/// run then (the latest made first), and once at most. A watch runs `work`
+/// where the program acts on the signal. Where no watch catches a signal
+/// (a run from a pipe, say), `inHandler`, when given, is the same work done
+/// async-signal-safely: while it lives, each signal that ends the program
+/// by its default action, SIGINT among them, is caught, and its handler
+/// runs the latest `inHandler` and then ends the program by the signal all
+/// the same. A signal the parent had ignored stays ignored.
 class BeforeSignalEnd {
  public:
-  explicit BeforeSignalEnd(std::function<void()> work);
+  explicit BeforeSignalEnd(std::function<void()> work,
+                           void (*inHandler)() = nullptr);
   ~BeforeSignalEnd();
   BeforeSignalEnd(const BeforeSignalEnd&) = delete;
   BeforeSignalEnd& operator=(const BeforeSignalEnd&) = delete;
@@ -145,6 +110,8 @@ class BeforeSignalEnd {
 
  private:
   std::function<void()> work_;
+  void (*inHandler_)();
+  void (*earlierInHandler_)() = nullptr;
   BeforeSignalEnd* earlier_;
 };
 
@@ -158,4 +125,4 @@ bool takeBreak();
 
 }  // namespace vornek
 
-#endif  // VORNEK_POSIX_POSIX_SIGNALS_H_
+#endif  // VORNEK_POSIX_SIGNAL_WATCH_H_

@@ -1,7 +1,6 @@
-#include "posix/posix_signals.h"
+#include "posix/signal_watch.h"
 
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,12 +11,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "posix/break_watch.h"
 #include "posix/descriptors.h"
 
 namespace vornek {
@@ -130,15 +129,17 @@ std::optional<Action> actionOf(int signal) {
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
 std::array<std::atomic<bool>, kSignalCount> pendingSignals{};
-std::atomic<int> wakeUpPipe{-1};     // the write end; -1: none
-std::atomic<bool> rawActive{false};  // the terminal is in raw mode now
-std::atomic<int> rawTerminal{-1};    // the terminal held, to give back
-struct termios ownSettings {};       // the terminal's own, to give back
-
+std::atomic<int> wakeUpPipe{-1};  // the write end; -1: none
 // The one watch installed, for the waits of the screen and the keyboard.
 SignalWatch* installedWatch = nullptr;
 // The work to do before an end by a signal, latest first.
 BeforeSignalEnd* latestBeforeEnd = nullptr;
+// The async-signal-safe work of the latest BeforeSignalEnd that has one,
+// for the handler of an ending signal that no watch catches.
+std::atomic<void (*)()> workInHandler{nullptr};
+static_assert(std::atomic<void (*)()>::is_always_lock_free);
+// The signals caught for that work in place of their default action.
+std::vector<int> caughtForWork;
 // The parent had SIGPIPE ignored when the program started.
 bool brokenPipesIgnoredBefore = false;
 
@@ -152,34 +153,17 @@ extern "C" void recordSignal(int signal) {
   const int savedErrno = errno;
   pendingSignals[static_cast<std::size_t>(signal)].store(true);
   const auto byte = static_cast<unsigned char>(signal);
+  // A full pipe wakes the wait already; without one the wait looks often.
   (void)!write(wakeUpPipe.load(), &byte, 1);
   errno = savedErrno;
 }
 
 // Runs with the signal's default action back (SA_RESETHAND) and SIGTTOU
 // blocked, so that even from the background the settings go back.
+// Nothing is left to try should raise fail.
 extern "C" void restoreAndEnd(int signal) {
-  if (rawActive.load()) tcsetattr(rawTerminal.load(), TCSANOW, &ownSettings);
-  raise(signal);
-}
-
-bool sameSettings(const struct termios& a, const struct termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
-         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-struct termios makeRaw(const struct termios& own) {
-  struct termios raw = own;
-  // Input: no break signal, no CR to LF, no parity check, no stripping, no
-  // flow control. Local: no echo, no line editing, no signal keys. Output
-  // processing stays as the user has it.
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-  raw.c_cflag |= CS8;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  return raw;
+  giveTerminalBackInHandler();
+  (void)raise(signal);
 }
 
 // Fails only for a signal that is none, which the rules never name.
@@ -205,9 +189,54 @@ bool setAction(int signal, void (*handler)(int), unsigned flags) {
 [[noreturn]] void endBySignal(int signal) {
   if (setAction(signal, SIG_DFL, 0)) {
     unblock(signal);
-    raise(signal);
+    (void)raise(signal);  // a signal that is none is never asked for
   }
   _exit(128 + signal);  // not reached when raised: each such signal ends
+}
+
+// Where no watch catches the signal: the work before the end, then the end.
+extern "C" void workThenEnd(int signal) {
+  if (void (*work)() = workInHandler.exchange(nullptr)) work();
+  endBySignal(signal);
+}
+
+// Each signal whose default action ends the program, those of Ctrl+C and
+// the real-time ones among them, that has its default action now gets
+// workThenEnd, which a further one waits for.
+void catchForWork() {
+  struct sigaction action {};
+  action.sa_handler = workThenEnd;
+  sigemptyset(&action.sa_mask);
+  const auto ends = [](int s) {
+    const std::optional<Action> a = actionOf(s);
+    return a == Action::kEnd || a == Action::kBreak;
+  };
+  for (int s = 1; s < kSignalCount; ++s) {
+    if (ends(s)) sigaddset(&action.sa_mask, s);
+  }
+  for (int s = 1; s < kSignalCount; ++s) {
+    struct sigaction now {};
+    if (!ends(s) || sigaction(s, nullptr, &now) != 0) continue;
+    const bool byDefault =
+        (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL;
+    if (byDefault && sigaction(s, &action, nullptr) == 0) {
+      caughtForWork.push_back(s);
+    }
+  }
+}
+
+// The default action back where workThenEnd still is; a watch made
+// meanwhile has its own and gives workThenEnd back at its end, which then
+// finds no work and only ends.
+void releaseForWork() {
+  for (const int s : caughtForWork) {
+    struct sigaction now {};
+    if (sigaction(s, nullptr, &now) == 0 && now.sa_handler == workThenEnd) {
+      // Fails only for a signal that is none.
+      (void)setAction(s, SIG_DFL, 0);
+    }
+  }
+  caughtForWork.clear();
 }
 
 // The default action of the very signal stops the process; in a process
@@ -217,25 +246,9 @@ void stopBySignal(int signal) {
   if (sigaction(signal, nullptr, &mine) != 0) return;
   if (!setAction(signal, SIG_DFL, 0)) return;
   unblock(signal);
-  raise(signal);                            // stopped here until continued
-  (void)sigaction(signal, &mine, nullptr);  // as it was a moment ago
-}
-
-// TCSANOW, as output processing never changes: nothing waits for output
-// that may never drain. SIGTTOU is blocked, which lets the settings go back
-// even from the background. A terminal that refuses them (hung up) has
-// nobody to give them to.
-void giveTerminalBack() {
-  if (!rawActive.load()) return;
-  sigset_t ttou, old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  const bool blocked = sigprocmask(SIG_BLOCK, &ttou, &old) == 0;
-  while (tcsetattr(rawTerminal.load(), TCSANOW, &ownSettings) != 0 &&
-         errno == EINTR) {
-  }
-  rawActive.store(false);
-  if (blocked) sigprocmask(SIG_SETMASK, &old, nullptr);
+  (void)raise(signal);  // stopped here until continued
+  // As it was a moment ago: the kernel refuses no action that it gave.
+  (void)sigaction(signal, &mine, nullptr);
 }
 
 bool anyPending() {
@@ -304,7 +317,7 @@ void giveRevents(std::span<pollfd> fds, const std::vector<pollfd>& all,
 
 }  // namespace
 
-void ignoreBrokenPipes() {
+void ignoreWriteSignals() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -312,6 +325,8 @@ void ignoreBrokenPipes() {
   if (sigaction(SIGPIPE, &ignore, &previous) == 0) {
     brokenPipesIgnoredBefore = previous.sa_handler == SIG_IGN;
   }
+  // Fails only for a signal that is none.
+  (void)sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool parentIgnoredBrokenPipes() { return brokenPipesIgnoredBefore; }
@@ -322,12 +337,20 @@ void endByBrokenPipe() {
   endBySignal(SIGPIPE);
 }
 
-BeforeSignalEnd::BeforeSignalEnd(std::function<void()> work)
-    : work_(std::move(work)), earlier_(latestBeforeEnd) {
+BeforeSignalEnd::BeforeSignalEnd(std::function<void()> work,
+                                 void (*inHandler)())
+    : work_(std::move(work)), inHandler_(inHandler), earlier_(latestBeforeEnd) {
   latestBeforeEnd = this;
+  if (inHandler_ == nullptr) return;
+  earlierInHandler_ = workInHandler.exchange(inHandler_);
+  if (earlierInHandler_ == nullptr) catchForWork();
 }
 
 BeforeSignalEnd::~BeforeSignalEnd() {
+  if (inHandler_ != nullptr) {
+    workInHandler.store(earlierInHandler_);
+    if (earlierInHandler_ == nullptr) releaseForWork();
+  }
   for (BeforeSignalEnd** at = &latestBeforeEnd; *at != nullptr;
        at = &(*at)->earlier_) {
     if (*at == this) {
@@ -346,77 +369,6 @@ void BeforeSignalEnd::runAll() {
     const std::function<void()> work = std::move(next->work_);
     if (work) work();
   }
-}
-
-RawTerminal::~RawTerminal() { release(); }
-
-bool RawTerminal::hold() {
-  if (held_) return true;
-  if (tcgetattr(fd_, &ownSettings) != 0) return false;
-  rawTerminal.store(fd_);
-  raw_ = makeRaw(ownSettings);
-  held_ = true;
-  return true;
-}
-
-void RawTerminal::release() {
-  held_ = false;
-  leave();
-}
-
-// One try. From the background the terminal sends SIGTTOU instead, which
-// is recorded and makes this fail with EINTR: the caller stops as asked and
-// tries again when continued.
-bool RawTerminal::enter() {
-  rawActive.store(true);
-  if (tcsetattr(fd_, TCSANOW, &raw_) != 0) {
-    rawActive.store(false);
-    return false;
-  }
-  // Raw mode as the terminal keeps it, to tell a change by someone else;
-  // unread, what was asked stands for it.
-  struct termios kept {};
-  if (tcgetattr(fd_, &kept) == 0) raw_ = kept;
-  return true;
-}
-
-void RawTerminal::leave() { giveTerminalBack(); }
-
-bool RawTerminal::entered() { return rawActive.load(); }
-
-bool RawTerminal::letSignalKeysThrough() {
-  if (!held_) return false;
-  // The terminal's signals reach the program only when it is the
-  // program's controlling terminal with the program's group in front;
-  // elsewhere a Ctrl+C turned into SIGINT would reach somebody else.
-  if (tcgetpgrp(fd_) != getpgrp()) return false;
-  if ((raw_.c_lflag & ISIG) != 0) return true;
-  raw_.c_lflag |= ISIG;
-  if (!rawActive.load()) return true;  // entered so when the terminal is back
-  if (tcsetattr(fd_, TCSANOW, &raw_) != 0) {
-    raw_.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-    return false;
-  }
-  return true;
-}
-
-bool RawTerminal::lostWhileStopped() {
-  if (!held_) return false;
-  if (rawActive.load()) {
-    struct termios now {};
-    if (tcgetattr(fd_, &now) != 0 || sameSettings(now, raw_)) {
-      return false;
-    }
-  }
-  rawActive.store(false);
-  return true;
-}
-
-std::optional<unsigned char> RawTerminal::suspendKey() const {
-  if (!held_ || (ownSettings.c_lflag & ISIG) == 0) return std::nullopt;
-  const cc_t key = ownSettings.c_cc[VSUSP];
-  if (key == _POSIX_VDISABLE) return std::nullopt;
-  return static_cast<unsigned char>(key);
 }
 
 // The wake-up pipe comes first: a handler without it could not wake a
@@ -442,8 +394,9 @@ SignalWatch::~SignalWatch() {
   if (installedWatch == this) installedWatch = nullptr;
   drain(wakeUp_);
   const int writeEnd = wakeUpPipe.exchange(-1);
-  if (writeEnd >= 0) close(writeEnd);
-  if (wakeUp_ >= 0) close(wakeUp_);
+  // The handlers' pipe carried only wake-ups: a failed close loses none.
+  if (writeEnd >= 0) (void)close(writeEnd);
+  if (wakeUp_ >= 0) (void)close(wakeUp_);
   // What came before the earlier actions were back gets them now. SIGTTIN
   // and SIGTTOU only answered the program's own use of the terminal, which
   // is over.
@@ -451,7 +404,8 @@ SignalWatch::~SignalWatch() {
   const std::bitset<kSignalCount> seen = takePending();
   for (int s = 1; s < kSignalCount; ++s) {
     const bool own = s == SIGCONT || s == SIGTTIN || s == SIGTTOU;
-    if (seen.test(static_cast<std::size_t>(s)) && !own) raise(s);
+    // Each a signal that came: raise refuses none.
+    if (seen.test(static_cast<std::size_t>(s)) && !own) (void)raise(s);
   }
 }
 
@@ -490,7 +444,8 @@ void SignalWatch::install() {
   }
 }
 
-// Every earlier action comes back; the kernel refuses none that it gave.
+// Every earlier action and the earlier signal stack come back; the kernel
+// refuses none that it gave.
 void SignalWatch::restore() {
   for (int s = 1; s < kSignalCount; ++s) {
     if (!caught_[static_cast<std::size_t>(s)]) continue;

@@ -1,4 +1,4 @@
-#include "posix/posix_terminal.h"
+#include "posix/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,8 +15,8 @@
 
 #include "console/line_mode.h"
 #include "console/run_ended.h"
-#include "posix/descriptors.h"
-#include "posix/posix_signals.h"
+#include "posix/break_watch.h"
+#include "posix/signal_watch.h"
 
 namespace vornek {
 
@@ -66,21 +66,6 @@ bool writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-void prepareProcess() {
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      // The lowest free descriptor, so this one.
-      const int opened = open("/dev/null", O_RDWR);
-      if (opened >= 0 && opened != fd) {
-        dup2(opened, fd);
-        close(opened);
-      }
-    }
-  }
-  ignoreBrokenPipes();
-  std::signal(SIGXFSZ, SIG_IGN);
-}
-
 PosixScreen::PosixScreen(int fd)
     : fd_(fd),
       isTerminal_(isatty(fd) == 1),
@@ -104,7 +89,7 @@ void PosixScreen::flush() {
     const std::string why =
         std::string("vornek: cannot write to the screen: ") +
         std::strerror(error) + "\n";
-    (void)writeAll(STDERR_FILENO, why);
+    (void)writeAll(STDERR_FILENO, why);  // the report has no other way out
     throw RunEnded{kExitError};
   }
 }
@@ -209,10 +194,8 @@ bool PosixKeyboard::fillBuffer() {
 
 KeyboardLine PosixKeyboard::readLine() {
   broken_ = false;
-  return readLineMode(buffer_, bufferStart_, lines_, [this] {
-    if (fillBuffer()) return LineFill::kMore;
-    return broken_ ? LineFill::kBreak : LineFill::kEnd;
-  });
+  return readLineMode(
+      buffer_, bufferStart_, lines_, [this] { return fillBuffer(); }, broken_);
 }
 
 void PosixKeyboard::discardTypeAhead() {

@@ -1,7 +1,8 @@
-#include "windows/spooler_printer.h"
+#include "windows/print_system_printer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cwchar>
 #include <functional>
@@ -45,12 +46,14 @@ struct SpoolerScript {
     const std::lock_guard lock(mutex);
     return log;
   }
-  // Waits, bounded, until the log ends with `call`.
+  // Waits, bounded, until the log holds `call`. Not only at its end: the
+  // deletion of a job given up on runs on a thread of its own and may log
+  // its call after the document's last.
   bool awaitCall(const std::string& call) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
       const std::vector<std::string> now = calls();
-      if (!now.empty() && now.back() == call) return true;
+      if (std::find(now.begin(), now.end(), call) != now.end()) return true;
       std::this_thread::sleep_for(1ms);
     }
     return false;
@@ -343,19 +346,27 @@ TEST_F(SpoolerPrinterTest, ADocumentThatFailsIsAnIoErrorAndThrownAway) {
 }
 
 TEST_F(SpoolerPrinterTest, ASpoolerThatDoesNotAnswerInTimeIsATimeout) {
-  for (const char* blocking : {"startDocument", "drawLine", "endPage"}) {
-    SCOPED_TRACE(blocking);
-    script = std::make_shared<SpoolerScript>();
-    script->blocking = blocking;
-    SpoolerPrinter printer(spooler(), unwatched(), {20ms}, recordStuckEnd());
-    PrinterFault fault = printer.send("Human\r\n");
-    if (fault == PrinterFault::kNone) fault = printer.finish();
-    EXPECT_EQ(fault, PrinterFault::kTimeout);
-    EXPECT_EQ(printer.send("Fighter\r\n"), PrinterFault::kTimeout);
-    EXPECT_EQ(printer.finish(), PrinterFault::kTimeout);
-    // When the spooler comes back at last, the copy is thrown away.
-    SetEvent(script->released.handle());
-    EXPECT_TRUE(script->awaitCall("abortDocument"));
+  // Either bound: the quiet patience, or the whole copy's.
+  const PrinterPatience patiences[] = {{20ms}, {5s, 20ms}};
+  for (const PrinterPatience& patience : patiences) {
+    for (const char* blocking : {"startDocument", "drawLine", "endPage"}) {
+      SCOPED_TRACE(std::string(blocking) + " within " +
+                   std::to_string(patience.whole.count()));
+      script = std::make_shared<SpoolerScript>();
+      script->blocking = blocking;
+      SpoolerPrinter printer(spooler(), unwatched(), patience,
+                             recordStuckEnd());
+      const auto start = std::chrono::steady_clock::now();
+      PrinterFault fault = printer.send("Human\r\n");
+      if (fault == PrinterFault::kNone) fault = printer.finish();
+      EXPECT_EQ(fault, PrinterFault::kTimeout);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+      EXPECT_EQ(printer.send("Fighter\r\n"), PrinterFault::kTimeout);
+      EXPECT_EQ(printer.finish(), PrinterFault::kTimeout);
+      // When the spooler comes back at last, the copy is thrown away.
+      SetEvent(script->released.handle());
+      EXPECT_TRUE(script->awaitCall("abortDocument"));
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-#include "web/print_view_printer.h"
+#include "web/print_system_printer.h"
 
 #include "web/host.h"
 

@@ -1,7 +1,7 @@
 // The wait on descriptors at a pseudo-terminal of the test's own: through
 // select while every descriptor is in its reach, through poll once one is
 // beyond it (FD_SETSIZE), the same answers either way.
-#include "posix/descriptors.h"
+#include "posix/break_watch.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>

@@ -1,12 +1,15 @@
-#include "posix/printer_wait.h"
+// The promises of the wait of every printer (platform/printer_wait.h), the
+// same on every platform.
+#include "platform/printer_wait.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
+
+#include "support/stand_in_printer.h"
 
 namespace vornek {
 namespace {
@@ -15,16 +18,7 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kLong{2000};  // a bound that is never reached here
 
-// A pipe whose read end never has anything to read: a printer that never
-// answers, unless a watch says otherwise.
-struct SilentPipe {
-  SilentPipe() { EXPECT_EQ(0, pipe(ends)); }
-  ~SilentPipe() {
-    close(ends[0]);
-    close(ends[1]);
-  }
-  int ends[2] = {-1, -1};
-};
+using testing::StandInPrinter;
 
 // A watch that plays its waits from a script: each wait takes as long as it
 // asked for, or the time the script gives (the program stopped meanwhile),
@@ -62,13 +56,13 @@ TEST(PrinterWait, AStopOfTheProgramIsNoTimeout) {
       {"whole copy", {kLong, milliseconds(200)}},
   };
   for (const Case& c : cases) {
-    SilentPipe printer;
+    const StandInPrinter printer(false);
     ScriptedWatch watch;
     watch.took = {milliseconds(320)};
     watch.answerAt = 1;
     PrinterWaitTime time(c.patience);
     EXPECT_EQ(PrinterFault::kNone,
-              waitForPrinter(printer.ends[0], POLLIN, time, watch))
+              waitForPrinter(printer.waitable(), time, watch))
         << c.bound;
     EXPECT_EQ(2u, watch.asked.size()) << c.bound;
   }
@@ -77,12 +71,12 @@ TEST(PrinterWait, AStopOfTheProgramIsNoTimeout) {
 TEST(PrinterWait, TheWholeCopyIsBoundedByTheTimeTheWaitsAskedFor) {
   // A wait stopped for 400 ms that asked for 100 counts 100: the bound of
   // 300 is reached after 200 more, neither at once nor 100 late.
-  SilentPipe printer;
+  const StandInPrinter printer(false);
   ScriptedWatch watch;
   watch.took = {milliseconds(400)};
   PrinterWaitTime time({kLong, milliseconds(300)});
   EXPECT_EQ(PrinterFault::kTimeout,
-            waitForPrinter(printer.ends[0], POLLIN, time, watch));
+            waitForPrinter(printer.waitable(), time, watch));
   ASSERT_FALSE(watch.asked.empty());
   EXPECT_EQ(100, watch.asked.front());
   // What the program itself spent between the waits counts too.
@@ -90,26 +84,22 @@ TEST(PrinterWait, TheWholeCopyIsBoundedByTheTimeTheWaitsAskedFor) {
   EXPECT_LE(watch.askedInAll(), 300);
 }
 
-TEST(PrinterWait, OnceTheWholeCopysTimeIsSpentAReadyPrinterGetsOneLastWrite) {
-  int ends[2] = {-1, -1};
-  ASSERT_EQ(0, pipe(ends));
-  const int writable = ends[1];
+TEST(PrinterWait, OnceTheWholeCopysTimeIsSpentAReadyPrinterGetsOneLastLook) {
+  const StandInPrinter printer(true);
   PrinterWaitTime time({kLong, milliseconds(20)});
   time.begin();
   std::this_thread::sleep_for(milliseconds(40));
   ASSERT_EQ(PrinterClock::duration{}, time.left());
-  // Ready when the time ran out: the write it waited for goes.
+  // Ready when the time ran out: what it waited for goes.
   EXPECT_EQ(PrinterFault::kNone,
-            waitForPrinter(writable, POLLOUT, time, unwatched()));
-  // The write took bytes, which gives no further look once the whole
-  // copy's time is spent; the printer is still ready.
+            waitForPrinter(printer.waitable(), time, unwatched()));
+  // Progress gives no further look once the whole copy's time is spent;
+  // the printer is still ready.
   time.renew();
   EXPECT_EQ(PrinterFault::kTimeout,
-            waitForPrinter(writable, POLLOUT, time, unwatched()));
+            waitForPrinter(printer.waitable(), time, unwatched()));
   EXPECT_EQ(PrinterFault::kTimeout,
-            waitForPrinter(writable, POLLOUT, time, unwatched()));
-  close(ends[0]);
-  close(ends[1]);
+            waitForPrinter(printer.waitable(), time, unwatched()));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-#ifndef VORNEK_WINDOWS_WINDOWS_CONSOLE_H_
-#define VORNEK_WINDOWS_WINDOWS_CONSOLE_H_
+#ifndef VORNEK_WINDOWS_TERMINAL_H_
+#define VORNEK_WINDOWS_TERMINAL_H_
 
 #include <windows.h>
 
@@ -98,4 +98,4 @@ class WindowsKeyboard final : public Keyboard, public BreakWatch {
 
 }  // namespace vornek
 
-#endif  // VORNEK_WINDOWS_WINDOWS_CONSOLE_H_
+#endif  // VORNEK_WINDOWS_TERMINAL_H_

@@ -121,16 +121,26 @@ TEST(WebPiped, TheProgramItselfEndsWithASheet) {
   EXPECT_EQ(0u, out.back().rfind("Hitpoints: ", 0));
 }
 
-TEST(WebPiped, AScreenWhoseReaderWentAwayEndsTheRunQuietly) {
+// A screen that cannot take the run ends it as it ends the host's: a
+// reader that went away by SIGPIPE, quietly; a full disk with the C
+// library's words for it and the error status.
+TEST(WebPiped, AScreenThatFailsEndsTheRunAsTheHosts) {
   const NodeProgram web("VORNEK_WEB_PROGRAM");
   if (web.path().empty()) GTEST_SKIP() << kNoWeb;
-  PipedOptions options;
-  options.closeScreen = true;
-  const PipedResult r =
-      runPiped(web.path(), "5\n6\n1\nn\n", options, kNodeSeconds);
-  ASSERT_TRUE(r.ending.exited);
-  EXPECT_EQ(1, r.ending.code);
-  EXPECT_EQ("", r.err);
+  PipedOptions readerGone;
+  readerGone.closeScreen = true;
+  PipedOptions diskFull;
+  diskFull.outputFile = "/dev/full";
+  for (const PipedOptions& options : {readerGone, diskFull}) {
+    const PipedResult host =
+        runPiped(kVornekBinary, "5\n6\n1\nn\n", options);
+    const PipedResult r =
+        runPiped(web.path(), "5\n6\n1\nn\n", options, kNodeSeconds);
+    EXPECT_EQ(host.ending.exited, r.ending.exited) << options.outputFile;
+    EXPECT_EQ(host.ending.code, r.ending.code) << options.outputFile;
+    EXPECT_EQ(host.ending.signal, r.ending.signal) << options.outputFile;
+    EXPECT_EQ(host.err, r.err) << options.outputFile;
+  }
 }
 
 // A run on the page: the table's steps, once or twice (`again`: the page's

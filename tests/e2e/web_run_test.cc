@@ -144,8 +144,9 @@ TEST(WebPiped, AScreenThatFailsEndsTheRunAsTheHosts) {
 }
 
 // A run on the page: the table's steps, once or twice (`again`: the page's
-// New run after the first), with the print dialog as `dialog` says (see
-// tests/web/browser_run.js), the print view made a PDF at `pdf` if given.
+// New run after the first, stray keys before it), with the print dialog
+// as `dialog` says (see tests/web/browser_run.js), the print view made a
+// PDF at `pdf` if given.
 struct PageCase {
   PageCase(TerminalCase c, bool twice = false, std::string how = "opens",
            std::string pdfFile = "")

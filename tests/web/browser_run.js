@@ -193,7 +193,18 @@ async function main() {
       } else {
         await playRun(page, c);
         if (c.again) {
-          await page.keyboard.press('Enter');  // New run has the focus
+          // A stray key leaves the last screen; Tab reaches New run.
+          const last = await page.evaluate(() => window.vornekScreenRows());
+          await page.keyboard.press('Enter');
+          await page.keyboard.press(' ');
+          const after = await page.evaluate(() => ({
+            state: window.vornekPage.state, rows: window.vornekScreenRows()}));
+          if (after.state !== 'ended' ||
+              JSON.stringify(after.rows) !== JSON.stringify(last)) {
+            throw new Error(`${c.name}: a stray key left the last screen`);
+          }
+          await page.keyboard.press('Tab');
+          await page.keyboard.press('Enter');
           await playRun(page, c);
         }
         if (c.pdf) {

@@ -1,7 +1,7 @@
 // The page of vornek: the program runs in a terminal widget (xterm.js) of
 // 80 x 25, its keys sent as a terminal sends them; its printed copy becomes
 // the print view, and the browser's print dialog opens for it. When a run
-// ends its last screen stays and a new run is offered.
+// ends its last screen stays and a new run is offered, without the focus.
 //
 // window.vornekPage tells the state to the page's tests: `state` (loading,
 // running, ended), `exitCode`, `waiting` (the program waits for a key and
@@ -44,6 +44,10 @@
     page.waiting = false;
     if (waiting && unshown === 0) settled();
   };
+  // Tab is the program's key while it runs; after a run it leaves the
+  // terminal, for New run.
+  terminal.attachCustomKeyEventHandler((event) =>
+    event.key !== 'Tab' || page.state === 'running');
   const encoder = new TextEncoder();
   terminal.onData((data) => {
     if (page.state === 'running') keys.push(encoder.encode(data));
@@ -105,8 +109,9 @@
     page.state = 'ended';
     page.exitCode = code;
     status.textContent = text;
+    // The focus stays where it was, so that a stray key leaves the last
+    // screen: New run is reached by Tab, or a click.
     newRun.hidden = false;
-    newRun.focus();
   };
 
   const start = () => {

@@ -146,18 +146,21 @@ TEST(WebPiped, AScreenThatFailsEndsTheRunAsTheHosts) {
 // A run on the page: the table's steps, once or twice (`again`: the page's
 // New run after the first, stray keys before it), with the print dialog
 // as `dialog` says (see tests/web/browser_run.js), the print view made a
-// PDF at `pdf` if given.
+// PDF at `pdf` if given; its characters come as `input` says: "keys",
+// "ime" (through an input method) or "insertText" (as text with no key).
 struct PageCase {
   PageCase(TerminalCase c, bool twice = false, std::string how = "opens",
-           std::string pdfFile = "")
+           std::string pdfFile = "", std::string by = "keys")
       : run(std::move(c)),
         again(twice),
         dialog(std::move(how)),
-        pdf(std::move(pdfFile)) {}
+        pdf(std::move(pdfFile)),
+        input(std::move(by)) {}
   TerminalCase run;
   bool again;
   std::string dialog;
   std::string pdf;
+  std::string input;
 };
 
 // What the page showed: the screens of each run, and the print view at the
@@ -200,7 +203,8 @@ std::string json(const PageCase& c) {
              ",\"wholeRow\":" + (step.wholeRow ? "true" : "false") + "}";
   }
   return "{\"name\":" + json(c.run.name) + ",\"steps\":[" + steps +
-         "],\"again\":" + (c.again ? "true" : "false") +
+         "],\"input\":" + json(c.input) +
+         ",\"again\":" + (c.again ? "true" : "false") +
          ",\"dialog\":" + json(c.dialog) + ",\"pdf\":" + json(c.pdf) + "}";
 }
 
@@ -326,6 +330,15 @@ TEST(WebPage, EveryScreenIsTheHosts) {
         {{level, std::string(90, '7')},
          {std::string(12, '7'), "\x1b[H\x1b[3~\x1b[F8\x03", true, 0, true},
          {keyPrompt, "x"}}}});
+  // Text that comes with no key, as an emoji picker gives it.
+  cases.push_back({{"text with no key",
+                    {{level, "7\xc3\xa9"},
+                     {"? 7\xc3\xa9", "\x03", true, 0, true},
+                     {keyPrompt, "x"}}},
+                   false,
+                   "opens",
+                   "",
+                   "insertText"});
   cases.push_back({{"a run after a run",
                     {{level, "5\r"},
                      {"What race", "6\r"},

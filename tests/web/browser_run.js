@@ -4,7 +4,8 @@
 // program (tests/e2e/web_run_test.cc) to compare with the host's.
 //   node browser_run.js CASES.json OUTPUT.txt
 // CASES.json: {modules, chromium, serve, site, cases: [{name, steps:
-// [{text, keys, compare, rows, wholeRow}], again, dialog, pdf}]}, where
+// [{text, keys, compare, rows, wholeRow}], input, again, dialog, pdf}]},
+// where `input` is how characters come (see typeKeys), and
 // `dialog` is how the browser's print dialog behaves: "opens" (it opens
 // and is closed at once), "later" (it opens after print() returned, as in
 // a browser whose dialog does not hold the page), "cannot" (print() opens
@@ -35,9 +36,10 @@ const keyNames = [
 
 // Presses the keys that send `keys`, one by one, as a person types them: a
 // character beyond ASCII on a keyboard that has it, one beyond the basic
-// plane through an input method, as an emoji picker gives it (the widget
-// takes no other input events in its screen reader mode).
-async function typeKeys(page, keys) {
+// plane through an input method. With `input` "ime" every character beyond
+// ASCII comes through an input method; with "insertText" every character
+// comes as text with no key, as an emoji picker or dictation gives it.
+async function typeKeys(page, keys, input) {
   const cdp = await page.context().newCDPSession(page);
   let at = 0;
   while (at < keys.length) {
@@ -48,7 +50,10 @@ async function typeKeys(page, keys) {
       continue;
     }
     const character = String.fromCodePoint(keys.codePointAt(at));
-    if (character.length > 1) {
+    if (input === 'insertText') {
+      await page.keyboard.insertText(character);
+    } else if (character.length > 1 ||
+               (input === 'ime' && character > '\x7f')) {
       await cdp.send('Input.imeSetComposition', {
         text: character, selectionStart: 2, selectionEnd: 2});
       await cdp.send('Input.insertText', {text: character});
@@ -99,19 +104,19 @@ function writeRows(title, rows) {
   output.push(title, ...rows.map((row) => `|${row}`), 'end');
 }
 
-async function playSteps(page, steps) {
+async function playSteps(page, steps, input) {
   for (const step of steps) {
     await page.waitForFunction((s) => window.vornekSettledAt(s), step,
                                {timeout: kWaitMs, polling: 10});
     if (step.compare) {
       writeRows('screen', await page.evaluate(() => window.vornekScreenRows()));
     }
-    await typeKeys(page, step.keys);
+    await typeKeys(page, step.keys, input);
   }
 }
 
 async function playRun(page, c) {
-  await playSteps(page, c.steps);
+  await playSteps(page, c.steps, c.input);
   await page.waitForFunction(() => window.vornekPage.state === 'ended', null,
                              {timeout: kWaitMs, polling: 10});
   writeRows('last', await page.evaluate(() => window.vornekScreenRows()));
@@ -187,7 +192,7 @@ async function main() {
       if (c.dialog === 'real') {
         // The dialog stays open, and the page with it: only its opening,
         // with the print view then, can be seen.
-        await playSteps(page, c.steps);
+        await playSteps(page, c.steps, c.input);
         await Promise.race([viewSeen, new Promise((resolve) =>
           setTimeout(resolve, kWaitMs))]);
       } else {

@@ -53,6 +53,25 @@
     if (page.state === 'running') keys.push(encoder.encode(data));
   });
 
+  // In its screen reader mode the widget leaves its text area to the
+  // browser, for a screen reader to read, and takes from it only what keys
+  // and input methods give. Text that comes with no key (an emoji picker,
+  // dictation) is the page's to send, once.
+  const textArea = terminal.textarea;
+  let keyDown = false;
+  let composing = false;
+  textArea.addEventListener('keydown', () => { keyDown = true; });
+  textArea.addEventListener('keyup', () => { keyDown = false; });
+  textArea.addEventListener('blur', () => { keyDown = false; });
+  textArea.addEventListener('compositionstart', () => { composing = true; });
+  textArea.addEventListener('compositionend', () => { composing = false; });
+  textArea.addEventListener('input', (event) => {
+    if (event.inputType === 'insertText' && event.data && !event.isComposing &&
+        !composing && !keyDown) {
+      terminal.input(event.data, true);
+    }
+  });
+
   // Resolves once the terminal shows all it was given, drawn.
   const shown = () =>
     new Promise((resolve) =>

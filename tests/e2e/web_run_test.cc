@@ -330,7 +330,8 @@ TEST(WebPage, EveryScreenIsTheHosts) {
         {{level, std::string(90, '7')},
          {std::string(12, '7'), "\x1b[H\x1b[3~\x1b[F8\x03", true, 0, true},
          {keyPrompt, "x"}}}});
-  // Text that comes with no key, as an emoji picker gives it.
+  // Text that comes with no key, as an emoji picker gives it, and input
+  // methods after editing keys.
   cases.push_back({{"text with no key",
                     {{level, "7\xc3\xa9"},
                      {"? 7\xc3\xa9", "\x03", true, 0, true},
@@ -339,6 +340,17 @@ TEST(WebPage, EveryScreenIsTheHosts) {
                    "opens",
                    "",
                    "insertText"});
+  cases.push_back(
+      {{"input methods after editing keys",
+        {{level,
+          "\xe6\xbc\xa2\x7f\xe5\xad\x97\x1b[D\xc3\xa9"
+          "ab\x1b[H\xc3\xbc"},
+         {"\xc3\xbc", "\x03", true},
+         {keyPrompt, "x"}}},
+       false,
+       "opens",
+       "",
+       "ime"});
   cases.push_back({{"a run after a run",
                     {{level, "5\r"},
                      {"What race", "6\r"},

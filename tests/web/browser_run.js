@@ -55,8 +55,12 @@ async function typeKeys(page, keys, input) {
     } else if (character.length > 1 ||
                (input === 'ime' && character > '\x7f')) {
       await cdp.send('Input.imeSetComposition', {
-        text: character, selectionStart: 2, selectionEnd: 2});
+        text: character, selectionStart: character.length,
+        selectionEnd: character.length});
       await cdp.send('Input.insertText', {text: character});
+      // The widget takes what the input method gave at its next turn, as
+      // a person's next key comes after it.
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve)));
     } else if (character > '\x7f') {
       const key = {key: character, text: character, unmodifiedText: character};
       await cdp.send('Input.dispatchKeyEvent', {type: 'keyDown', ...key});

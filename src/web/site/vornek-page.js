@@ -56,11 +56,18 @@
   // In its screen reader mode the widget leaves its text area to the
   // browser, for a screen reader to read, and takes from it only what keys
   // and input methods give. Text that comes with no key (an emoji picker,
-  // dictation) is the page's to send, once.
+  // dictation) is the page's to send, once; the widget's input method
+  // reads its text at the text area's end, so the keys that would move the
+  // caret there move the program's cursor alone.
+  const kCaretKeys = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp',
+    'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown']);
   const textArea = terminal.textarea;
   let keyDown = false;
   let composing = false;
-  textArea.addEventListener('keydown', () => { keyDown = true; });
+  textArea.addEventListener('keydown', (event) => {
+    keyDown = true;
+    if (kCaretKeys.has(event.key)) event.preventDefault();
+  });
   textArea.addEventListener('keyup', () => { keyDown = false; });
   textArea.addEventListener('blur', () => { keyDown = false; });
   textArea.addEventListener('compositionstart', () => { composing = true; });

@@ -132,8 +132,7 @@ TEST(WebPiped, AScreenThatFailsEndsTheRunAsTheHosts) {
   PipedOptions diskFull;
   diskFull.outputFile = "/dev/full";
   for (const PipedOptions& options : {readerGone, diskFull}) {
-    const PipedResult host =
-        runPiped(kVornekBinary, "5\n6\n1\nn\n", options);
+    const PipedResult host = runPiped(kVornekBinary, "5\n6\n1\nn\n", options);
     const PipedResult r =
         runPiped(web.path(), "5\n6\n1\nn\n", options, kNodeSeconds);
     EXPECT_EQ(host.ending.exited, r.ending.exited) << options.outputFile;
@@ -340,17 +339,16 @@ TEST(WebPage, EveryScreenIsTheHosts) {
                    "opens",
                    "",
                    "insertText"});
-  cases.push_back(
-      {{"input methods after editing keys",
-        {{level,
-          "\xe6\xbc\xa2\x7f\xe5\xad\x97\x1b[D\xc3\xa9"
-          "ab\x1b[H\xc3\xbc"},
-         {"\xc3\xbc", "\x03", true},
-         {keyPrompt, "x"}}},
-       false,
-       "opens",
-       "",
-       "ime"});
+  cases.push_back({{"input methods after editing keys",
+                    {{level,
+                      "\xe6\xbc\xa2\x7f\xe5\xad\x97\x1b[D\xc3\xa9"
+                      "ab\x1b[H\xc3\xbc"},
+                     {"\xc3\xbc", "\x03", true},
+                     {keyPrompt, "x"}}},
+                   false,
+                   "opens",
+                   "",
+                   "ime"});
   cases.push_back({{"a run after a run",
                     {{level, "5\r"},
                      {"What race", "6\r"},

@@ -349,6 +349,19 @@ TEST(WebPage, EveryScreenIsTheHosts) {
                    "opens",
                    "",
                    "ime"});
+  // Emoji take two columns, as in the program's own line editor: the
+  // cursor's moves over them land where the host's do.
+  const std::string emoji = "\xf0\x9f\x98\x80";
+  std::string emojiRows;
+  for (int i = 0; i < 45; ++i) emojiRows += emoji;
+  cases.push_back({{"emoji take two columns",
+                    {{level, emoji + "a\x1b[D\x1b[Db"},
+                     {"b", "\x03", true},
+                     {keyPrompt, "x"}}}});
+  cases.push_back({{"rows of emoji",
+                    {{level, emojiRows + "ab\x1b[Hx\x1b[Fy"},
+                     {"ab", "\x03", true},
+                     {keyPrompt, "x"}}}});
   cases.push_back({{"a run after a run",
                     {{level, "5\r"},
                      {"What race", "6\r"},

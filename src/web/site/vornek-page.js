@@ -13,6 +13,7 @@
     cols: 80,
     rows: 25,
     screenReaderMode: true,
+    allowProposedApi: true,  // terminal.unicode, for the program's widths
     scrollback: 1000,
     fontFamily: '"DejaVu Sans Mono", "Courier New", monospace',
     fontSize: 15,
@@ -140,6 +141,33 @@
     newRun.hidden = false;
   };
 
+  // The terminal lays characters out in the columns the program counts for
+  // them (an emoji takes two), from the program's own tables; a character
+  // of no width joins the one before it.
+  const kWidths = 'vornek';
+  const useWidths = (program) => {
+    const width = program._vornek_column_width;
+    terminal.unicode.register({
+      version: kWidths,
+      wcwidth: (codePoint) => width(codePoint),
+      charProperties: (codePoint, preceding) => {
+        let columns = width(codePoint);
+        let joins = columns === 0 && preceding !== 0;
+        if (joins) {
+          const before = (preceding >> 1) & 3;
+          if (before === 0) {
+            joins = false;
+          } else if (before > columns) {
+            columns = before;
+          }
+        }
+        return (columns << 1) | (joins ? 1 : 0);
+      },
+    });
+    terminal.unicode.activeVersion = kWidths;
+    return program;
+  };
+
   const start = () => {
     terminal.reset();
     keys.clear();
@@ -150,6 +178,7 @@
     status.textContent = 'vornek is running.';
     terminal.focus();
     createVornek({vornekHost: host})
+        .then(useWidths)
         .then((program) =>
           program.ccall('main', 'number', [], [], {async: true}))
         .then((code) => shown().then(() =>

@@ -9,7 +9,7 @@
 
 /// Columns the character `codePoint` takes, as the program counts them:
 /// the page's terminal lays characters out by it.
-extern "C" EMSCRIPTEN_KEEPALIVE int vornek_column_width(char32_t codePoint) {
+extern "C" EMSCRIPTEN_KEEPALIVE int vornekColumnWidth(char32_t codePoint) {
   return vornek::columnWidth(codePoint);
 }
 

@@ -146,7 +146,7 @@
   // of no width joins the one before it.
   const kWidths = 'vornek';
   const useWidths = (program) => {
-    const width = program._vornek_column_width;
+    const width = program._vornekColumnWidth;
     terminal.unicode.register({
       version: kWidths,
       wcwidth: (codePoint) => width(codePoint),

@@ -5,6 +5,14 @@
 
 #include <emscripten.h>
 
+#include "text/utf8.h"
+
+/// Columns the character `codePoint` takes, as the program counts them:
+/// the page's terminal lays characters out by it.
+extern "C" EMSCRIPTEN_KEEPALIVE int vornekColumnWidth(char32_t codePoint) {
+  return vornek::columnWidth(codePoint);
+}
+
 namespace vornek {
 
 namespace {

@@ -6,6 +6,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const util = require('util');
 const KeyQueue = require('./key_queue.js');
 
 const createVornek = require(path.resolve(process.argv[2]));
@@ -14,6 +15,39 @@ process.stdin.on('data', (data) =>
   keys.push(new Uint8Array(data.buffer, data.byteOffset, data.length)));
 process.stdin.on('end', () => keys.end());
 process.stdin.on('error', () => keys.end());
+
+// What the C library says of the errors a write meets, where Node.js's
+// own words (libuv's, lower case) differ from it beyond the first letter.
+const kErrorTexts = {
+  EDQUOT: 'Disk quota exceeded',
+  EIO: 'Input/output error',
+  ENOMEM: 'Cannot allocate memory',
+};
+
+/// The C library's text for the error of a failed call.
+function errorText(error) {
+  const own = kErrorTexts[error.code];
+  if (own) return own;
+  const [, words] = util.getSystemErrorMap().get(error.errno) || [];
+  if (!words) return error.message;
+  return words[0].toUpperCase() + words.slice(1);
+}
+
+// Ends the process by SIGPIPE, as a program ends whose reader went away:
+// Node.js ignores the signal, and gives it its default action back when
+// its last listener goes. Where no signal ends it (Windows), the call
+// returns, and the run ends with the error status. A parent's own
+// ignoring of SIGPIPE cannot be seen here, as Node.js sets it anew.
+function endByBrokenPipe() {
+  const none = () => {};
+  process.on('SIGPIPE', none);
+  process.removeListener('SIGPIPE', none);
+  try {
+    process.kill(process.pid, 'SIGPIPE');
+  } catch (error) {
+    // No such signal here: the error status ends the run instead.
+  }
+}
 
 // Writes all of `bytes` to descriptor `fd`, waiting on one that a parent
 // made non-blocking; false when it fails.
@@ -24,9 +58,11 @@ function writeAll(fd, bytes) {
       at += fs.writeSync(fd, bytes, at, bytes.length - at);
     } catch (error) {
       if (error.code === 'EAGAIN') continue;
-      if (error.code !== 'EPIPE') {
+      if (error.code === 'EPIPE') {
+        endByBrokenPipe();
+      } else {
         writeAll(2, Buffer.from(
-            `vornek: cannot write to the screen: ${error.message}\n`));
+            `vornek: cannot write to the screen: ${errorText(error)}\n`));
       }
       return false;
     }

@@ -121,32 +121,45 @@ TEST(WebPiped, TheProgramItselfEndsWithASheet) {
   EXPECT_EQ(0u, out.back().rfind("Hitpoints: ", 0));
 }
 
-TEST(WebPiped, AScreenWhoseReaderWentAwayEndsTheRunQuietly) {
+// A screen that cannot take the run ends it as it ends the host's: a
+// reader that went away by SIGPIPE, quietly; a full disk with the C
+// library's words for it and the error status.
+TEST(WebPiped, AScreenThatFailsEndsTheRunAsTheHosts) {
   const NodeProgram web("VORNEK_WEB_PROGRAM");
   if (web.path().empty()) GTEST_SKIP() << kNoWeb;
-  PipedOptions options;
-  options.closeScreen = true;
-  const PipedResult r =
-      runPiped(web.path(), "5\n6\n1\nn\n", options, kNodeSeconds);
-  ASSERT_TRUE(r.ending.exited);
-  EXPECT_EQ(1, r.ending.code);
-  EXPECT_EQ("", r.err);
+  PipedOptions readerGone;
+  readerGone.closeScreen = true;
+  PipedOptions diskFull;
+  diskFull.outputFile = "/dev/full";
+  for (const PipedOptions& options : {readerGone, diskFull}) {
+    const PipedResult host = runPiped(kVornekBinary, "5\n6\n1\nn\n", options);
+    const PipedResult r =
+        runPiped(web.path(), "5\n6\n1\nn\n", options, kNodeSeconds);
+    EXPECT_EQ(host.ending.exited, r.ending.exited) << options.outputFile;
+    EXPECT_EQ(host.ending.code, r.ending.code) << options.outputFile;
+    EXPECT_EQ(host.ending.signal, r.ending.signal) << options.outputFile;
+    EXPECT_EQ(host.err, r.err) << options.outputFile;
+  }
 }
 
 // A run on the page: the table's steps, once or twice (`again`: the page's
-// New run after the first), with the print dialog as `dialog` says (see
-// tests/web/browser_run.js), the print view made a PDF at `pdf` if given.
+// New run after the first, stray keys before it), with the print dialog
+// as `dialog` says (see tests/web/browser_run.js), the print view made a
+// PDF at `pdf` if given; its characters come as `input` says: "keys",
+// "ime" (through an input method) or "insertText" (as text with no key).
 struct PageCase {
   PageCase(TerminalCase c, bool twice = false, std::string how = "opens",
-           std::string pdfFile = "")
+           std::string pdfFile = "", std::string by = "keys")
       : run(std::move(c)),
         again(twice),
         dialog(std::move(how)),
-        pdf(std::move(pdfFile)) {}
+        pdf(std::move(pdfFile)),
+        input(std::move(by)) {}
   TerminalCase run;
   bool again;
   std::string dialog;
   std::string pdf;
+  std::string input;
 };
 
 // What the page showed: the screens of each run, and the print view at the
@@ -189,7 +202,8 @@ std::string json(const PageCase& c) {
              ",\"wholeRow\":" + (step.wholeRow ? "true" : "false") + "}";
   }
   return "{\"name\":" + json(c.run.name) + ",\"steps\":[" + steps +
-         "],\"again\":" + (c.again ? "true" : "false") +
+         "],\"input\":" + json(c.input) +
+         ",\"again\":" + (c.again ? "true" : "false") +
          ",\"dialog\":" + json(c.dialog) + ",\"pdf\":" + json(c.pdf) + "}";
 }
 
@@ -315,6 +329,39 @@ TEST(WebPage, EveryScreenIsTheHosts) {
         {{level, std::string(90, '7')},
          {std::string(12, '7'), "\x1b[H\x1b[3~\x1b[F8\x03", true, 0, true},
          {keyPrompt, "x"}}}});
+  // Text that comes with no key, as an emoji picker gives it, and input
+  // methods after editing keys.
+  cases.push_back({{"text with no key",
+                    {{level, "7\xc3\xa9"},
+                     {"? 7\xc3\xa9", "\x03", true, 0, true},
+                     {keyPrompt, "x"}}},
+                   false,
+                   "opens",
+                   "",
+                   "insertText"});
+  cases.push_back({{"input methods after editing keys",
+                    {{level,
+                      "\xe6\xbc\xa2\x7f\xe5\xad\x97\x1b[D\xc3\xa9"
+                      "ab\x1b[H\xc3\xbc"},
+                     {"\xc3\xbc", "\x03", true},
+                     {keyPrompt, "x"}}},
+                   false,
+                   "opens",
+                   "",
+                   "ime"});
+  // Emoji take two columns, as in the program's own line editor: the
+  // cursor's moves over them land where the host's do.
+  const std::string emoji = "\xf0\x9f\x98\x80";
+  std::string emojiRows;
+  for (int i = 0; i < 45; ++i) emojiRows += emoji;
+  cases.push_back({{"emoji take two columns",
+                    {{level, emoji + "a\x1b[D\x1b[Db"},
+                     {"b", "\x03", true},
+                     {keyPrompt, "x"}}}});
+  cases.push_back({{"rows of emoji",
+                    {{level, emojiRows + "ab\x1b[Hx\x1b[Fy"},
+                     {"ab", "\x03", true},
+                     {keyPrompt, "x"}}}});
   cases.push_back({{"a run after a run",
                     {{level, "5\r"},
                      {"What race", "6\r"},

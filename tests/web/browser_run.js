@@ -4,7 +4,8 @@
 // program (tests/e2e/web_run_test.cc) to compare with the host's.
 //   node browser_run.js CASES.json OUTPUT.txt
 // CASES.json: {modules, chromium, serve, site, cases: [{name, steps:
-// [{text, keys, compare, rows, wholeRow}], again, dialog, pdf}]}, where
+// [{text, keys, compare, rows, wholeRow}], input, again, dialog, pdf}]},
+// where `input` is how characters come (see typeKeys), and
 // `dialog` is how the browser's print dialog behaves: "opens" (it opens
 // and is closed at once), "later" (it opens after print() returned, as in
 // a browser whose dialog does not hold the page), "cannot" (print() opens
@@ -35,9 +36,10 @@ const keyNames = [
 
 // Presses the keys that send `keys`, one by one, as a person types them: a
 // character beyond ASCII on a keyboard that has it, one beyond the basic
-// plane through an input method, as an emoji picker gives it (the widget
-// takes no other input events in its screen reader mode).
-async function typeKeys(page, keys) {
+// plane through an input method. With `input` "ime" every character beyond
+// ASCII comes through an input method; with "insertText" every character
+// comes as text with no key, as an emoji picker or dictation gives it.
+async function typeKeys(page, keys, input) {
   const cdp = await page.context().newCDPSession(page);
   let at = 0;
   while (at < keys.length) {
@@ -48,10 +50,17 @@ async function typeKeys(page, keys) {
       continue;
     }
     const character = String.fromCodePoint(keys.codePointAt(at));
-    if (character.length > 1) {
+    if (input === 'insertText') {
+      await page.keyboard.insertText(character);
+    } else if (character.length > 1 ||
+               (input === 'ime' && character > '\x7f')) {
       await cdp.send('Input.imeSetComposition', {
-        text: character, selectionStart: 2, selectionEnd: 2});
+        text: character, selectionStart: character.length,
+        selectionEnd: character.length});
       await cdp.send('Input.insertText', {text: character});
+      // The widget takes what the input method gave at its next turn, as
+      // a person's next key comes after it.
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve)));
     } else if (character > '\x7f') {
       const key = {key: character, text: character, unmodifiedText: character};
       await cdp.send('Input.dispatchKeyEvent', {type: 'keyDown', ...key});
@@ -99,19 +108,19 @@ function writeRows(title, rows) {
   output.push(title, ...rows.map((row) => `|${row}`), 'end');
 }
 
-async function playSteps(page, steps) {
+async function playSteps(page, steps, input) {
   for (const step of steps) {
     await page.waitForFunction((s) => window.vornekSettledAt(s), step,
                                {timeout: kWaitMs, polling: 10});
     if (step.compare) {
       writeRows('screen', await page.evaluate(() => window.vornekScreenRows()));
     }
-    await typeKeys(page, step.keys);
+    await typeKeys(page, step.keys, input);
   }
 }
 
 async function playRun(page, c) {
-  await playSteps(page, c.steps);
+  await playSteps(page, c.steps, c.input);
   await page.waitForFunction(() => window.vornekPage.state === 'ended', null,
                              {timeout: kWaitMs, polling: 10});
   writeRows('last', await page.evaluate(() => window.vornekScreenRows()));
@@ -187,13 +196,24 @@ async function main() {
       if (c.dialog === 'real') {
         // The dialog stays open, and the page with it: only its opening,
         // with the print view then, can be seen.
-        await playSteps(page, c.steps);
+        await playSteps(page, c.steps, c.input);
         await Promise.race([viewSeen, new Promise((resolve) =>
           setTimeout(resolve, kWaitMs))]);
       } else {
         await playRun(page, c);
         if (c.again) {
-          await page.keyboard.press('Enter');  // New run has the focus
+          // A stray key leaves the last screen; Tab reaches New run.
+          const last = await page.evaluate(() => window.vornekScreenRows());
+          await page.keyboard.press('Enter');
+          await page.keyboard.press(' ');
+          const after = await page.evaluate(() => ({
+            state: window.vornekPage.state, rows: window.vornekScreenRows()}));
+          if (after.state !== 'ended' ||
+              JSON.stringify(after.rows) !== JSON.stringify(last)) {
+            throw new Error(`${c.name}: a stray key left the last screen`);
+          }
+          await page.keyboard.press('Tab');
+          await page.keyboard.press('Enter');
           await playRun(page, c);
         }
         if (c.pdf) {

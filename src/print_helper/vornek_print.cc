@@ -608,15 +608,25 @@ class CopyJob {
   /// For a program whose helper ended without its answer: what became of
   /// the job with the run's mark. A job still held is cancelled (nothing
   /// then prints); kNone when the job was released, kIoError when nothing
-  /// will print, kTimeout when the print system could not tell.
+  /// will print, kTimeout when the print system could not tell. The dead
+  /// helper's Create-Job may still be on its way to the print server, so a
+  /// look that finds nothing is repeated until one finds nothing after the
+  /// patience has passed since this run began, within the time of settling.
   PrinterFault settleByMark() {
+    const Clock::time_point quietAfter = Clock::now() + system_.patience();
     system_.settle();
     if (reach() != PrinterFault::kNone ||
         findDestination() != PrinterFault::kNone) {
       return PrinterFault::kTimeout;
     }
     http_.reset();
-    const std::optional<MarkedJob> job = lookForMarkedJob(true);
+    std::optional<MarkedJob> job;
+    for (;;) {
+      const bool last = Clock::now() >= quietAfter;
+      job = lookForMarkedJob(true);
+      if (job || !answeredLook_ || last || system_.over()) break;
+      std::this_thread::sleep_for(heartbeatOf(system_.patience()));
+    }
     guard_.accepted();  // what is cancelled, is cancelled here
     if (!job) {
       return answeredLook_ ? PrinterFault::kIoError : PrinterFault::kTimeout;

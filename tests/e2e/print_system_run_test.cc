@@ -1310,11 +1310,16 @@ TEST_F(PrintSystemRun, AStopWhileConnectingEndsTheHelperAtOnce) {
 
 // The helper killed while a request of each step waits for its answer:
 // the program learns from the queue what became of the run's job (a held
-// one cancelled, a released one printed) and its report agrees.
+// one cancelled, a released one printed) and its report agrees. Killed as
+// soon as its Create-Job is on its way, held back by the relay: the job
+// that the request makes once it arrives is found and cancelled.
 struct HelperKill {
   const char* name;
   int operation;
   const char* report;  ///< "" when the copy prints
+  /// How long the request is held back on its way, the helper killed as
+  /// soon as it is; 0: its answer is late, the helper killed meanwhile.
+  milliseconds heldBack{0};
 };
 
 class KilledHelperRun : public PrintSystemRun,
@@ -1324,21 +1329,26 @@ TEST_P(KilledHelperRun, TheReportAgreesWithTheQueue) {
   const HelperKill& kill = GetParam();
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
+  const bool heldBack = kill.heldBack > milliseconds(0);
   const IppRelay& relay =
-      relayBy({kill.operation, RelayAction::kDelay, kQuick * 4 / 5, -1,
-               milliseconds(0), 0, milliseconds(0), /*interimAtOnce=*/true});
+      heldBack
+          ? relayBy({kill.operation, RelayAction::kHoldBack, kill.heldBack})
+          : relayBy({kill.operation, RelayAction::kDelay, kQuick * 4 / 5, -1,
+                     milliseconds(0), 0, milliseconds(0),
+                     /*interimAtOnce=*/true});
   ASSERT_TRUE(relay.listening());
   setenv("PRINTER", "desk", 1);
   PipedOptions options;
   options.input = kCopyAnswers;
   PipedRun run(kQuickPrintBinary, options);
   ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, 10));
-  std::this_thread::sleep_for(kQuick / 5);
+  if (!heldBack) std::this_thread::sleep_for(kQuick / 5);
   const std::vector<pid_t> helpers = helperProcesses(relay.path());
   ASSERT_EQ(1u, helpers.size());
   ASSERT_EQ(0, ::kill(helpers[0], SIGKILL));
   const PipedResult r = run.finish(30);
-  ASSERT_EQ(1u, cupsd.jobs("desk").size());
+  // The request held back reaches the server in the end, if it has not.
+  ASSERT_TRUE(waitUntil([&] { return cupsd.jobs("desk").size() == 1; }, 10));
   expectReportAndQueueAgree(cupsd, r, kill.report);
 }
 
@@ -1347,7 +1357,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HelperKill{"AtCreateJob", IPP_OP_CREATE_JOB, "Device unavailable"},
         HelperKill{"AtSendDocument", IPP_OP_SEND_DOCUMENT, "Device I/O error"},
-        HelperKill{"AtReleaseJob", IPP_OP_RELEASE_JOB, ""}),
+        HelperKill{"AtReleaseJob", IPP_OP_RELEASE_JOB, ""},
+        HelperKill{"WhileItsCreateJobIsOnItsWay", IPP_OP_CREATE_JOB,
+                   "Device unavailable", kQuick / 10},
+        HelperKill{"WhileItsCreateJobIsLongOnItsWay", IPP_OP_CREATE_JOB,
+                   "Device unavailable", kQuick * 2 / 5}),
     [](const ::testing::TestParamInfo<HelperKill>& param) {
       return std::string(param.param.name);
     });

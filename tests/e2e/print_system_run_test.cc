@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/run_ended.h"
 #include "e2e/harness.h"
 #include "e2e/ipp_relay.h"
 #include "e2e/print_system_test.h"
@@ -1009,35 +1010,66 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param.param.name);
     });
 
-// Ctrl+C while an answer trickles is seen within a fifth of the patience,
-// and the run ends once the helper has settled, within its time of
-// settling.
-TEST_F(PrintSystemRun, CtrlCDuringATrickleIsSeenAtOnce) {
+// Ctrl+C while an answer trickles, from one request on. Until the helper
+// has sent its release, nothing of the run can print: "*Break*" shows
+// within a fifth of the patience, and the run ends once the helper has
+// settled, within its time of settling. Once the release went out whole
+// and neither the cancel nor the job's state is answered, nothing tells
+// whether the job prints (the print server took the release at once
+// here): the report is the uncertain one, "Device timeout".
+struct TrickleBreak {
+  const char* name;
+  int operation;       ///< the first request whose answer trickles
+  const char* report;  ///< "*Break*", or the printer's report
+};
+
+class CtrlCDuringATrickleRun
+    : public PrintSystemRun,
+      public ::testing::WithParamInterface<TrickleBreak> {};
+
+TEST_P(CtrlCDuringATrickleRun, TheReportAgreesWithTheQueue) {
+  const TrickleBreak& trickle = GetParam();
+  const bool broken = std::string(trickle.report) == "*Break*";
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
   const IppRelay& relay =
-      relayBy({IPP_OP_CREATE_JOB, RelayAction::kTrickle, milliseconds(0), -1,
+      relayBy({trickle.operation, RelayAction::kTrickle, milliseconds(0), -1,
                milliseconds(0), 1, kQuick / 2});
   ASSERT_TRUE(relay.listening());
   TerminalRun run(kQuickPrintBinary);
   ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
   ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, 10));
   std::this_thread::sleep_for(kQuick);
+  const auto typed = std::chrono::steady_clock::now();
   run.type("\x03");
+  const double settle =
+      std::chrono::duration<double>(settleTimeOf(kQuick) + kQuick).count();
   EXPECT_TRUE(run.waitForText(
-      "*Break*", std::chrono::duration<double>(kQuick / 5).count() + 0.3))
+      trickle.report,
+      broken ? std::chrono::duration<double>(kQuick / 5).count() : settle))
       << run.output();
-  ASSERT_TRUE(run.waitForText("Hit any key to return to system", 10));
+  if (broken) {
+    EXPECT_LT(std::chrono::steady_clock::now() - typed, kQuick / 5);
+  }
+  ASSERT_TRUE(run.waitForText("Hit any key to return to system", settle));
   run.type(" ");
-  EXPECT_EQ(130, run.waitForEnd(std::chrono::duration<double>(
-                                    settleTimeOf(kQuick) + kQuick)
-                                    .count())
-                     .code);
+  EXPECT_EQ(broken ? kExitBreak : kExitError, run.waitForEnd(settle).code);
   EXPECT_EQ(0, helpersOf(relay.path()));
+  if (!broken) return;  // the job may print
   for (const TestJob& job : cupsd.jobs("desk")) {
     EXPECT_FALSE(cupsd.printed(job.id, 0).has_value()) << job.id;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FromEachRequestOn, CtrlCDuringATrickleRun,
+    ::testing::Values(
+        TrickleBreak{"CreateJob", IPP_OP_CREATE_JOB, "*Break*"},
+        TrickleBreak{"SendDocument", IPP_OP_SEND_DOCUMENT, "*Break*"},
+        TrickleBreak{"ReleaseJob", IPP_OP_RELEASE_JOB, "Device timeout"}),
+    [](const ::testing::TestParamInfo<TrickleBreak>& param) {
+      return std::string(param.param.name);
+    });
 
 // The program killed from outside while a request of each step waits for
 // its answer (held back for most of the patience, and then given): its

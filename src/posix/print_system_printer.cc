@@ -113,18 +113,24 @@ std::chrono::milliseconds withMargin(std::chrono::milliseconds whole,
   return whole == std::chrono::milliseconds::max() ? whole : whole + margin;
 }
 
-/// Reads the helper's answers on `answers` until it ends (true) or
-/// `waited` has no patience left (false), each answer renewing it; keeps
-/// its last word but progress in `last`. Async-signal-safe: it reads, and
-/// waits through unwatched().
-bool readUntilEnd(int answers, PrinterWaitTime& waited, char& last) {
+/// Reads the helper's answers on `answers` until it ends, or with
+/// `untilUnreleased` until it says kNothingReleased (true), or `waited` has
+/// no patience left (false), each answer renewing it; keeps what it said in
+/// `words`. Async-signal-safe: it reads, and waits through unwatched().
+bool readUntilEnd(int answers, PrinterWaitTime& waited, HelperWords& words,
+                  bool untilUnreleased = false) {
   for (;;) {
     char byte = 0;
     const ssize_t n = read(answers, &byte, 1);
     if (n == 0) return true;
     if (n == 1) {
       waited.renew();
-      if (byte != kProgress) last = byte;
+      if (byte == kNothingReleased) {
+        words.unreleased = true;
+        if (untilUnreleased) return true;
+      } else if (byte != kProgress) {
+        words.last = byte;
+      }
       continue;
     }
     if (errno == EINTR) continue;
@@ -133,6 +139,13 @@ bool readUntilEnd(int answers, PrinterWaitTime& waited, char& last) {
       return false;
     }
   }
+}
+
+/// How long Ctrl+C waits for the helper's word that nothing of the run
+/// can print, or for its end: half its beat, so that "*Break*" shows
+/// within the beat.
+std::chrono::milliseconds breakWaitOf(PrinterPatience patience) {
+  return heartbeatOf(patience.quiet) / 2;
 }
 
 /// Kills the helper's group and reaps the helper, not reaped yet, so that
@@ -163,8 +176,8 @@ void stopHelperInHandler() {
        std::max(milliseconds(0),
                 std::min(milliseconds(helperSettleMs.load()),
                          std::chrono::floor<milliseconds>(wholeLeft)))});
-  char last = '\0';
-  (void)readUntilEnd(helperAnswers.load(), waited, last);
+  HelperWords words;
+  (void)readUntilEnd(helperAnswers.load(), waited, words);
   killAndReap(helper);
 }
 
@@ -252,6 +265,7 @@ PrinterFault PrintSystemPrinter::start(bool askTheQueue) {
     return PrinterFault::kUnavailable;
   }
   helper_ = pid;
+  words_ = {};
   copy_ = copy.take(1);
   answers_ = answers.take(0);
   life_ = life.take(1);
@@ -325,7 +339,14 @@ PrinterFault PrintSystemPrinter::deliver(std::string_view record) {
 PrinterFault PrintSystemPrinter::end(PrinterFault outcome) {
   fault_ = outcome;
   done_ = true;
-  if (stopHelper() == kJobAccepted) fault_ = PrinterFault::kNone;
+  const char word = stopHelper();
+  if (word == kJobAccepted) fault_ = PrinterFault::kNone;
+  // Broken off once the release went out, and nothing told whether the
+  // print system took it: the job may print, as after a lost answer.
+  if (fault_ == PrinterFault::kBreak &&
+      word == answerOf(PrinterFault::kTimeout)) {
+    fault_ = PrinterFault::kTimeout;
+  }
   return fault_;
 }
 
@@ -365,6 +386,14 @@ PrinterFault PrintSystemPrinter::finish() {
     fault = awaitAnswer(kJobAccepted, waited_);
   }
   if (fault == PrinterFault::kNone) jobCreated_ = false;  // nothing to cancel
+  if (fault == PrinterFault::kBreak) {
+    // Ctrl+C once the copy was complete: broken off at once when the
+    // helper says that it never released the job; else it may have, and
+    // its end tells whether the job prints.
+    fault_ = fault;
+    (void)letHelperEnd(breakWaitOf(patience_), /*untilUnreleased=*/true);
+    if (words_.unreleased) return fault_;
+  }
   return end(fault);
 }
 
@@ -380,7 +409,7 @@ char PrintSystemPrinter::stopHelper() {
   (void)close(life_);
   life_ = -1;
   helper_ = -1;
-  return std::exchange(lastWord_, '\0');
+  return std::exchange(words_.last, '\0');
 }
 
 // Ctrl+C before the copy was complete: nothing can have printed. The run
@@ -389,12 +418,17 @@ char PrintSystemPrinter::stopHelper() {
 PrinterFault PrintSystemPrinter::breakOff() {
   fault_ = PrinterFault::kBreak;
   done_ = true;
-  if (letHelperEnd(heartbeatOf(patience_.quiet))) (void)stopHelper();
+  // The helper says at once that it never released the job; a helper that
+  // ends as soon is let go here.
+  if (letHelperEnd(breakWaitOf(patience_), /*untilUnreleased=*/true) &&
+      !words_.unreleased) {
+    (void)stopHelper();
+  }
   return fault_;
 }
 
 bool PrintSystemPrinter::letHelperEnd(
-    std::optional<PrinterClock::duration> within) {
+    std::optional<PrinterClock::duration> within, bool untilUnreleased) {
   if (helper_ < 0) return true;  // no process group to signal
   if (copy_ >= 0) {
     // A copy that ends without its last record is broken off; the helper
@@ -423,7 +457,7 @@ bool PrintSystemPrinter::letHelperEnd(
   if (within) bound = std::min(bound, *within);
   PrinterWaitTime waited({patience_.quiet + margin,
                           std::chrono::ceil<std::chrono::milliseconds>(bound)});
-  return readUntilEnd(answers_, waited, lastWord_);
+  return readUntilEnd(answers_, waited, words_, untilUnreleased);
 }
 
 }  // namespace vornek

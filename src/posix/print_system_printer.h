@@ -44,6 +44,12 @@ class HelperStopOnSignal {
   std::optional<BeforeSignalEnd> work_;  ///< once the helper is told
 };
 
+/// What the print helper said while it ended.
+struct HelperWords {
+  char last = '\0';         ///< its last answer, but progress
+  bool unreleased = false;  ///< it said that it never released its job
+};
+
 /// The printer reached through the print system: the copy becomes one job
 /// on the user's default destination. The print helper, a program of its
 /// own, is started when the first character is sent, creates the job and
@@ -86,8 +92,10 @@ class PrintSystemPrinter final : public PrinterPort {
   /// Breaks the copy off at once for Ctrl+C; the helper ends meanwhile.
   PrinterFault breakOff();
   /// Tells a helper given up on to stop and reads its answers until it
-  /// ends (true), within its time of settling and `within`.
-  bool letHelperEnd(std::optional<PrinterClock::duration> within);
+  /// ends, or with `untilUnreleased` until it says that it never released
+  /// its job (true), within its time of settling and `within`.
+  bool letHelperEnd(std::optional<PrinterClock::duration> within,
+                    bool untilUnreleased = false);
 
   std::string helperPath_;
   std::string mark_;  ///< of the run's job, made when the helper starts
@@ -102,7 +110,7 @@ class PrintSystemPrinter final : public PrinterPort {
   std::optional<HelperStopOnSignal> onSignal_;  ///< while the helper runs
   bool jobCreated_ = false;
   bool askingQueue_ = false;
-  char lastWord_ = '\0';  ///< the helper's last answer while it ends
+  HelperWords words_;  ///< what the helper said while it ended
   bool done_ = false;
   PrinterFault fault_ = PrinterFault::kNone;
 };

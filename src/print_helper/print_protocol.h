@@ -29,7 +29,8 @@ namespace vornek {
 // ended (answered or given up), and at least every heartbeatOf() its
 // patience while it lives, kJobCreated once its job is open, then
 // kJobAccepted when the print system has taken the whole job, or one fault
-// byte, after which it ends. A copy that ends without the empty record is
+// byte, after which it ends; told to stop before its release, it says
+// kNothingReleased at once. A copy that ends without the empty record is
 // broken off and the helper cancels its job; so it does when it is told to
 // stop (SIGTERM) or the program ends.
 
@@ -76,6 +77,10 @@ inline constexpr char kProgress = '.';
 inline constexpr char kJobCreated = 'J';
 /// The helper's answer that the print system has accepted the whole job.
 inline constexpr char kJobAccepted = 'A';
+/// The helper's word, when told to stop before it began to release its
+/// job, that it never will: nothing of the run can print, whatever its
+/// clean-up still does.
+inline constexpr char kNothingReleased = 'N';
 /// The record that ends a complete copy.
 inline constexpr std::string_view kCopyComplete = "0\n";
 

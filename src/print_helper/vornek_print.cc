@@ -60,6 +60,11 @@ volatile int connectCancelled = 0;
 /// The connection of the request under way that a stop or a deadline
 /// breaks off; -1 while none may be.
 std::atomic<int> breakableSocket{-1};
+/// Set once the helper may release its job (or keep the hold asked for):
+/// a stop before that is told to the program as kNothingReleased. It and
+/// stopRequested are each set before the other is read, so that either the
+/// stop sees the release begun or the release sees the stop.
+std::atomic<bool> releaseBegun{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -73,6 +78,11 @@ void breakRequest() {
 
 void stop() {
   stopRequested.store(true);
+  if (!releaseBegun.load()) {
+    const char byte = kNothingReleased;
+    // A program that is gone hears nothing anyway.
+    (void)!write(STDOUT_FILENO, &byte, 1);
+  }
   if (!settling.load()) breakRequest();
 }
 
@@ -608,15 +618,25 @@ class CopyJob {
   /// For a program whose helper ended without its answer: what became of
   /// the job with the run's mark. A job still held is cancelled (nothing
   /// then prints); kNone when the job was released, kIoError when nothing
-  /// will print, kTimeout when the print system could not tell.
+  /// will print, kTimeout when the print system could not tell. The dead
+  /// helper's Create-Job may still be on its way to the print server, so a
+  /// look that finds nothing is repeated until one finds nothing after the
+  /// patience has passed since this run began, within the time of settling.
   PrinterFault settleByMark() {
+    const Clock::time_point quietAfter = Clock::now() + system_.patience();
     system_.settle();
     if (reach() != PrinterFault::kNone ||
         findDestination() != PrinterFault::kNone) {
       return PrinterFault::kTimeout;
     }
     http_.reset();
-    const std::optional<MarkedJob> job = lookForMarkedJob(true);
+    std::optional<MarkedJob> job;
+    for (;;) {
+      const bool last = Clock::now() >= quietAfter;
+      job = lookForMarkedJob(true);
+      if (job || !answeredLook_ || last || system_.over()) break;
+      std::this_thread::sleep_for(heartbeatOf(system_.patience()));
+    }
     guard_.accepted();  // what is cancelled, is cancelled here
     if (!job) {
       return answeredLook_ ? PrinterFault::kIoError : PrinterFault::kTimeout;
@@ -680,6 +700,9 @@ class CopyJob {
   // release went out, the helper cancels the job, and a job that is done
   // before the cancel comes was printed.
   PrinterFault finish() {
+    releaseBegun.store(true);
+    // Told to stop first: the program was told that nothing is released.
+    if (stopRequested.load()) return PrinterFault::kBreak;
     if (!hold_.empty()) return keepHold();
     Answer released;
     const Reply reply = system_.ask([&] {
@@ -725,13 +748,16 @@ class CopyJob {
                                     : PrinterFault::kNone;
   }
 
+  // The release went out whole: cancelled, nothing prints; a cancel that
+  // is refused or never answered leaves the job's state to tell, and when
+  // nothing tells, the release may have been taken: the job may print.
   PrinterFault cancelReleased() {
     const Answer cancelled = askAboutJob(IPP_OP_CANCEL_JOB);
-    if (!cancelled.ipp || cancelled.ok()) return PrinterFault::kBreak;
-    return jobState(askAboutJob(IPP_OP_GET_JOB_ATTRIBUTES)) ==
-                   IPP_JSTATE_COMPLETED
-               ? PrinterFault::kNone
-               : PrinterFault::kBreak;
+    if (cancelled.ok()) return PrinterFault::kBreak;
+    const int state = jobState(askAboutJob(IPP_OP_GET_JOB_ATTRIBUTES));
+    if (state == IPP_JSTATE_COMPLETED) return PrinterFault::kNone;
+    return state == 0 && !cancelled.ipp ? PrinterFault::kTimeout
+                                        : PrinterFault::kBreak;
   }
 
   Answer askAboutJob(ipp_op_t operation) {
@@ -810,6 +836,8 @@ int main(int argc, char** argv) {
   if (argc > 3 && vornek::isJobMark(argv[3])) mark = argv[3];
   const bool askTheQueue =
       !mark.empty() && argc > 4 && argv[4] == vornek::kAskTheQueue;
+  // The short run releases nothing, and its stop says nothing of a release.
+  if (askTheQueue) vornek::releaseBegun.store(true);
   vornek::PrinterFault outcome = vornek::PrinterFault::kNone;
   {
     vornek::CopyJob job(patience, mark,

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/run_ended.h"
 #include "e2e/harness.h"
 #include "e2e/ipp_relay.h"
 #include "e2e/print_system_test.h"
@@ -1009,35 +1010,66 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param.param.name);
     });
 
-// Ctrl+C while an answer trickles is seen within a fifth of the patience,
-// and the run ends once the helper has settled, within its time of
-// settling.
-TEST_F(PrintSystemRun, CtrlCDuringATrickleIsSeenAtOnce) {
+// Ctrl+C while an answer trickles, from one request on. Until the helper
+// has sent its release, nothing of the run can print: "*Break*" shows
+// within a fifth of the patience, and the run ends once the helper has
+// settled, within its time of settling. Once the release went out whole
+// and neither the cancel nor the job's state is answered, nothing tells
+// whether the job prints (the print server took the release at once
+// here): the report is the uncertain one, "Device timeout".
+struct TrickleBreak {
+  const char* name;
+  int operation;       ///< the first request whose answer trickles
+  const char* report;  ///< "*Break*", or the printer's report
+};
+
+class CtrlCDuringATrickleRun
+    : public PrintSystemRun,
+      public ::testing::WithParamInterface<TrickleBreak> {};
+
+TEST_P(CtrlCDuringATrickleRun, TheReportAgreesWithTheQueue) {
+  const TrickleBreak& trickle = GetParam();
+  const bool broken = std::string(trickle.report) == "*Break*";
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
   const IppRelay& relay =
-      relayBy({IPP_OP_CREATE_JOB, RelayAction::kTrickle, milliseconds(0), -1,
+      relayBy({trickle.operation, RelayAction::kTrickle, milliseconds(0), -1,
                milliseconds(0), 1, kQuick / 2});
   ASSERT_TRUE(relay.listening());
   TerminalRun run(kQuickPrintBinary);
   ASSERT_TRUE(run.answer("What level", "5\r6\r1\ry\r"));
   ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, 10));
   std::this_thread::sleep_for(kQuick);
+  const auto typed = std::chrono::steady_clock::now();
   run.type("\x03");
+  const double settle =
+      std::chrono::duration<double>(settleTimeOf(kQuick) + kQuick).count();
   EXPECT_TRUE(run.waitForText(
-      "*Break*", std::chrono::duration<double>(kQuick / 5).count() + 0.3))
+      trickle.report,
+      broken ? std::chrono::duration<double>(kQuick / 5).count() : settle))
       << run.output();
-  ASSERT_TRUE(run.waitForText("Hit any key to return to system", 10));
+  if (broken) {
+    EXPECT_LT(std::chrono::steady_clock::now() - typed, kQuick / 5);
+  }
+  ASSERT_TRUE(run.waitForText("Hit any key to return to system", settle));
   run.type(" ");
-  EXPECT_EQ(130, run.waitForEnd(std::chrono::duration<double>(
-                                    settleTimeOf(kQuick) + kQuick)
-                                    .count())
-                     .code);
+  EXPECT_EQ(broken ? kExitBreak : kExitError, run.waitForEnd(settle).code);
   EXPECT_EQ(0, helpersOf(relay.path()));
+  if (!broken) return;  // the job may print
   for (const TestJob& job : cupsd.jobs("desk")) {
     EXPECT_FALSE(cupsd.printed(job.id, 0).has_value()) << job.id;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FromEachRequestOn, CtrlCDuringATrickleRun,
+    ::testing::Values(
+        TrickleBreak{"CreateJob", IPP_OP_CREATE_JOB, "*Break*"},
+        TrickleBreak{"SendDocument", IPP_OP_SEND_DOCUMENT, "*Break*"},
+        TrickleBreak{"ReleaseJob", IPP_OP_RELEASE_JOB, "Device timeout"}),
+    [](const ::testing::TestParamInfo<TrickleBreak>& param) {
+      return std::string(param.param.name);
+    });
 
 // The program killed from outside while a request of each step waits for
 // its answer (held back for most of the patience, and then given): its
@@ -1310,11 +1342,16 @@ TEST_F(PrintSystemRun, AStopWhileConnectingEndsTheHelperAtOnce) {
 
 // The helper killed while a request of each step waits for its answer:
 // the program learns from the queue what became of the run's job (a held
-// one cancelled, a released one printed) and its report agrees.
+// one cancelled, a released one printed) and its report agrees. Killed as
+// soon as its Create-Job is on its way, held back by the relay: the job
+// that the request makes once it arrives is found and cancelled.
 struct HelperKill {
   const char* name;
   int operation;
   const char* report;  ///< "" when the copy prints
+  /// How long the request is held back on its way, the helper killed as
+  /// soon as it is; 0: its answer is late, the helper killed meanwhile.
+  milliseconds heldBack{0};
 };
 
 class KilledHelperRun : public PrintSystemRun,
@@ -1324,21 +1361,26 @@ TEST_P(KilledHelperRun, TheReportAgreesWithTheQueue) {
   const HelperKill& kill = GetParam();
   PrivateCupsd& cupsd = start({{"desk", ""}}, "desk");
   ASSERT_EQ("", cupsd.failure());
+  const bool heldBack = kill.heldBack > milliseconds(0);
   const IppRelay& relay =
-      relayBy({kill.operation, RelayAction::kDelay, kQuick * 4 / 5, -1,
-               milliseconds(0), 0, milliseconds(0), /*interimAtOnce=*/true});
+      heldBack
+          ? relayBy({kill.operation, RelayAction::kHoldBack, kill.heldBack})
+          : relayBy({kill.operation, RelayAction::kDelay, kQuick * 4 / 5, -1,
+                     milliseconds(0), 0, milliseconds(0),
+                     /*interimAtOnce=*/true});
   ASSERT_TRUE(relay.listening());
   setenv("PRINTER", "desk", 1);
   PipedOptions options;
   options.input = kCopyAnswers;
   PipedRun run(kQuickPrintBinary, options);
   ASSERT_TRUE(waitUntil([&] { return relay.sawOperation(); }, 10));
-  std::this_thread::sleep_for(kQuick / 5);
+  if (!heldBack) std::this_thread::sleep_for(kQuick / 5);
   const std::vector<pid_t> helpers = helperProcesses(relay.path());
   ASSERT_EQ(1u, helpers.size());
   ASSERT_EQ(0, ::kill(helpers[0], SIGKILL));
   const PipedResult r = run.finish(30);
-  ASSERT_EQ(1u, cupsd.jobs("desk").size());
+  // The request held back reaches the server in the end, if it has not.
+  ASSERT_TRUE(waitUntil([&] { return cupsd.jobs("desk").size() == 1; }, 10));
   expectReportAndQueueAgree(cupsd, r, kill.report);
 }
 
@@ -1347,7 +1389,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HelperKill{"AtCreateJob", IPP_OP_CREATE_JOB, "Device unavailable"},
         HelperKill{"AtSendDocument", IPP_OP_SEND_DOCUMENT, "Device I/O error"},
-        HelperKill{"AtReleaseJob", IPP_OP_RELEASE_JOB, ""}),
+        HelperKill{"AtReleaseJob", IPP_OP_RELEASE_JOB, ""},
+        HelperKill{"WhileItsCreateJobIsOnItsWay", IPP_OP_CREATE_JOB,
+                   "Device unavailable", kQuick / 10},
+        HelperKill{"WhileItsCreateJobIsLongOnItsWay", IPP_OP_CREATE_JOB,
+                   "Device unavailable", kQuick * 2 / 5}),
     [](const ::testing::TestParamInfo<HelperKill>& param) {
       return std::string(param.param.name);
     });

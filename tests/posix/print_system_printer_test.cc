@@ -189,12 +189,16 @@ struct BreakingWatch : BreakWatch {
 
 TEST_F(PrintSystemPrinterTest, CtrlCWhileTheHelperIsWaitedOnBreaksOffAtOnce) {
   // The helper is told to stop by SIGTERM, so that it can cancel its job.
+  // The break does not wait for its end: a helper that says nothing of
+  // its job is waited for at the printer's end, so that it can cancel.
   BreakingWatch watch(dir + "/pid");
-  PrintSystemPrinter printer(
-      helper("trap 'echo TERM > seen; exit 1' TERM; "
-             "echo $$ > pid.new; mv pid.new pid; sleep 60 & wait"),
-      watch);
-  EXPECT_EQ(PrinterFault::kBreak, printer.send("Human\r\n"));
+  {
+    PrintSystemPrinter printer(
+        helper("trap 'echo TERM > seen; exit 1' TERM; "
+               "echo $$ > pid.new; mv pid.new pid; sleep 60 & wait"),
+        watch);
+    EXPECT_EQ(PrinterFault::kBreak, printer.send("Human\r\n"));
+  }
   EXPECT_EQ(1, watch.waits);
   const pid_t pid = std::stoi(contents("pid"));
   EXPECT_EQ(-1, kill(pid, 0));  // stopped, not left to print
